@@ -5,9 +5,9 @@
 #include <string>
 
 #include "mcp/incoming_message.hpp"
-#include "mcp_bridge/wire.hpp"
+#include "mcp_bridge/wire_codec.hpp"
 #include "mcp_server/reads.hpp"
-#include "mcp_server/record.hpp"
+#include "mcp_server/record_codec.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "mcp_bridge/wire.hpp"
+#include "mcp_bridge/wire_codec.hpp"
 
 namespace mcp_bridge {
 

@@ -2,7 +2,7 @@
 
 #include "mcp_bridge/json_members.hpp"
 #include "mcp_bridge/strict_json.hpp"
-#include "mcp_bridge/wire.hpp"
+#include "mcp_bridge/wire_codec.hpp"
 
 namespace mcp_bridge {
 

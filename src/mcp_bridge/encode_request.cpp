@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "mcp_bridge/json_library_message.hpp"
-#include "mcp_bridge/wire.hpp"
+#include "mcp_bridge/wire_codec.hpp"
 
 namespace mcp_bridge {
 

@@ -11,7 +11,7 @@
 #include "mcp/json_rpc_error.hpp"
 #include "mcp_server/handlers.hpp"
 #include "mcp_server/imports.hpp"
-#include "mcp_server/record.hpp"
+#include "mcp_server/record_codec.hpp"
 #include "mcp_server/tool_descriptions.hpp"
 
 namespace mcp_server {

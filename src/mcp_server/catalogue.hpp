@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mcp_server/tool_types.hpp"
+#include "mcp_server/handler_signatures.hpp"
 
 namespace mcp_server {
 

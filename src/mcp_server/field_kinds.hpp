@@ -22,7 +22,8 @@ using Decoded = tl::expected<Value, std::string>;
 
 // What a member type means as a record field: whether it is required, how it is read from and
 // written to JSON, and its schema without the description. Only the kinds below exist; a member
-// of any other type does not compile. The chapter list (a vector of records) is in record.hpp.
+// of any other type does not compile. The chapter list (a vector of records) is in
+// record_codec.hpp.
 template <class Member>
 struct FieldKind;
 

@@ -8,9 +8,9 @@
 
 #include "mcp_bridge/bridge_error.hpp"
 #include "mcp_bridge/records.hpp"
+#include "mcp_server/handler_signatures.hpp"
 #include "mcp_server/mcp_server.hpp"
-#include "mcp_server/record.hpp"
-#include "mcp_server/tool_types.hpp"
+#include "mcp_server/record_codec.hpp"
 
 namespace mcp_server {
 

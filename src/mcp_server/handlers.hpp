@@ -3,8 +3,8 @@
 #include <asio/awaitable.hpp>
 
 #include "mcp_server/action_points.hpp"
+#include "mcp_server/handler_signatures.hpp"
 #include "mcp_server/reads.hpp"
-#include "mcp_server/tool_types.hpp"
 #include "mcp_server/writes.hpp"
 
 namespace mcp_server {

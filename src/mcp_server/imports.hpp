@@ -6,8 +6,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "mcp_server/handler_signatures.hpp"
 #include "mcp_server/record_fields.hpp"
-#include "mcp_server/tool_types.hpp"
 
 namespace mcp_server {
 

@@ -5,7 +5,7 @@
 
 #include "mcp/handler.hpp"
 #include "mcp_bridge/client.hpp"
-#include "mcp_server/tool_types.hpp"
+#include "mcp_server/handler_signatures.hpp"
 
 namespace mcp_server {
 

@@ -7,7 +7,7 @@
 
 #include "mcp_server/forward.hpp"
 #include "mcp_server/meeting_id_arg.hpp"
-#include "mcp_server/record.hpp"
+#include "mcp_server/record_codec.hpp"
 
 namespace mcp_server {
 namespace {

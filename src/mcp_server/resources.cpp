@@ -9,7 +9,7 @@
 #include "mcp_bridge/client.hpp"
 #include "mcp_server/app_texts.hpp"
 #include "mcp_server/mcp_server.hpp"
-#include "mcp_server/record.hpp"
+#include "mcp_server/record_codec.hpp"
 
 namespace mcp_server {
 namespace {

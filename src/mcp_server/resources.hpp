@@ -2,7 +2,7 @@
 
 #include <asio/awaitable.hpp>
 
-#include "mcp_server/tool_types.hpp"
+#include "mcp_server/handler_signatures.hpp"
 
 namespace mcp_server {
 

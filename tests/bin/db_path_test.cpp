@@ -11,7 +11,7 @@
 
 namespace {
 
-using veltu_startup::lexical_parent;
+using veltu_mcp::lexical_parent;
 
 struct StartupCase {
   const char* name;
@@ -33,7 +33,7 @@ class DatabasePath : public testing::TestWithParam<StartupCase> {};
 TEST_P(DatabasePath, FollowsTheFirstRuleThatApplies) {
   const StartupCase& c = GetParam();
   int user_lookups = 0;
-  const std::string db_path = veltu_startup::resolve_db_path(
+  const std::string db_path = veltu_mcp::resolve_db_path(
       c.args,
       [&c](const char* name) -> std::optional<std::string> {
         auto found = c.env.find(name);
@@ -45,7 +45,7 @@ TEST_P(DatabasePath, FollowsTheFirstRuleThatApplies) {
       });
   EXPECT_EQ(db_path, c.db_path);
   EXPECT_EQ(lexical_parent(db_path), c.bridge_dir);
-  EXPECT_EQ(veltu_startup::library_mode_requested(c.args), c.library_mode);
+  EXPECT_EQ(veltu_mcp::library_mode_requested(c.args), c.library_mode);
   EXPECT_LE(user_lookups, 1);
 }
 
@@ -208,8 +208,7 @@ TEST(JoinPath, AddsASlashOnlyWhereNeeded) {
       {"a", "b/c", "a/b/c"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(veltu_startup::join_path(c.first, c.second), c.joined)
-        << c.first << " + " << c.second;
+    EXPECT_EQ(veltu_mcp::join_path(c.first, c.second), c.joined) << c.first << " + " << c.second;
   }
 }
 
@@ -240,17 +239,17 @@ TEST(LexicalParent, DropsTheLastComponent) {
 }
 
 TEST(PasswdBufferSize, FallsBackTo512WithoutASuggestion) {
-  EXPECT_EQ(veltu_startup::passwd_buffer_size(-1), 512u);
-  EXPECT_EQ(veltu_startup::passwd_buffer_size(0), 512u);
-  EXPECT_EQ(veltu_startup::passwd_buffer_size(1024), 1024u);
-  EXPECT_EQ(veltu_startup::passwd_buffer_size(16384), 16384u);
+  EXPECT_EQ(veltu_mcp::passwd_buffer_size(-1), 512u);
+  EXPECT_EQ(veltu_mcp::passwd_buffer_size(0), 512u);
+  EXPECT_EQ(veltu_mcp::passwd_buffer_size(1024), 1024u);
+  EXPECT_EQ(veltu_mcp::passwd_buffer_size(16384), 16384u);
 }
 
 TEST(CommandLine, KeepsEveryArgumentInOrder) {
   const char* argv[] = {"veltu-mcp", "--db", "", "x\xff", nullptr};
-  EXPECT_EQ(veltu_startup::command_line(4, argv),
+  EXPECT_EQ(veltu_mcp::command_line(4, argv),
             (std::vector<std::string>{"veltu-mcp", "--db", "", "x\xff"}));
-  EXPECT_EQ(veltu_startup::command_line(0, argv), std::vector<std::string>{});
+  EXPECT_EQ(veltu_mcp::command_line(0, argv), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(StandardStreams, ClosedOnesAreReopenedOnDevNull) {
                 for (int fd : closed) {
                   ::close(fd);
                 }
-                veltu_startup::reopen_closed_standard_streams();
+                veltu_mcp::reopen_closed_standard_streams();
                 for (int fd : closed) {
                   if (!is_dev_null(fd) || (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
                     return 1;
@@ -61,7 +61,7 @@ TEST(StandardStreams, OpenOnesAreLeftAlone) {
               if (::pipe(fds) != 0 || ::dup2(fds[1], 1) != 1) {
                 return 1;
               }
-              veltu_startup::reopen_closed_standard_streams();
+              veltu_mcp::reopen_closed_standard_streams();
               struct stat out {};
               ::fstat(1, &out);
               return S_ISFIFO(out.st_mode) ? 0 : 2;
@@ -71,7 +71,7 @@ TEST(StandardStreams, OpenOnesAreLeftAlone) {
 
 TEST(StandardStreams, BrokenPipeIsAnErrorNotASignal) {
   EXPECT_EQ(in_child([] {
-              veltu_startup::ignore_broken_pipe();
+              veltu_mcp::ignore_broken_pipe();
               int fds[2];
               if (::pipe(fds) != 0) {
                 return 1;
@@ -91,7 +91,7 @@ TEST(Colour, OnUnlessNoColorHoldsNonEmptyUtf8) {
   const Case cases[] = {{nullptr, true}, {"", true},     {"1", false},        {"0", false},
                         {"no", false},   {"\xff", true}, {"\xc3\xa9", false}, {" ", false}};
   for (const Case& c : cases) {
-    EXPECT_EQ(veltu_startup::colour_wanted(c.no_color), c.colour)
+    EXPECT_EQ(veltu_mcp::colour_wanted(c.no_color), c.colour)
         << (c.no_color ? c.no_color : "(unset)");
   }
 }
@@ -114,7 +114,7 @@ TEST(Utf8, AcceptsOnlyWellFormedText) {
       {std::string("a\0b", 3), true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(veltu_startup::is_valid_utf8(c.text), c.valid);
+    EXPECT_EQ(veltu_mcp::is_valid_utf8(c.text), c.valid);
   }
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "exchange_helpers.hpp"
-#include "mcp_bridge/wire.hpp"
+#include "mcp_bridge/wire_codec.hpp"
 #include "record_printers.hpp"
 #include "support/stand_in_app.hpp"
 #include "support/temp_dir.hpp"

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "mcp_bridge/wire.hpp"
+#include "mcp_bridge/wire_codec.hpp"
 #include "record_printers.hpp"
 
 namespace mcp_bridge {

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "mcp_bridge/wire.hpp"
+#include "mcp_bridge/wire_codec.hpp"
 
 namespace mcp_bridge {
 namespace {

@@ -8,7 +8,7 @@
 #include "mcp_server/imports.hpp"
 #include "mcp_server/meeting_id_arg.hpp"
 #include "mcp_server/reads.hpp"
-#include "mcp_server/record.hpp"
+#include "mcp_server/record_codec.hpp"
 #include "mcp_server/writes.hpp"
 #include "support/golden.hpp"
 

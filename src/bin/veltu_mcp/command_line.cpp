@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace veltu_startup {
+namespace veltu_mcp {
 
 std::vector<std::string> command_line(int argc, const char* const* argv) {
   std::vector<std::string> args;
@@ -24,4 +24,4 @@ bool library_mode_requested(const std::vector<std::string>& args) {
   return std::find(args.begin(), args.end(), "--read-only") != args.end();
 }
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace veltu_startup {
+namespace veltu_mcp {
 
 // The arguments as given, the program name first. Bytes that are not UTF-8 are kept: such an
 // argument never equals a switch, and after --db it is taken as the path verbatim.
@@ -16,4 +16,4 @@ std::optional<std::string> db_argument(const std::vector<std::string>& args);
 // Any argument equal to "--read-only", the value of --db included.
 bool library_mode_requested(const std::vector<std::string>& args);
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

@@ -8,7 +8,7 @@
 #include "bin/veltu_mcp/command_line.hpp"
 #include "bin/veltu_mcp/utf8.hpp"
 
-namespace veltu_startup {
+namespace veltu_mcp {
 namespace {
 
 constexpr std::string_view support_directory = "Library/Application Support";
@@ -91,4 +91,4 @@ std::size_t passwd_buffer_size(long suggested) {
   return suggested > 0 ? static_cast<std::size_t>(suggested) : 512;
 }
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace veltu_startup {
+namespace veltu_mcp {
 
 // The value of an environment variable; nullopt when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
@@ -36,4 +36,4 @@ std::optional<std::string> home_from_user_database();
 // The buffer size for user database lookups, given sysconf's suggestion (-1 for none).
 std::size_t passwd_buffer_size(long suggested);
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

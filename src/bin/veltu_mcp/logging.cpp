@@ -7,7 +7,7 @@
 
 #include "bin/veltu_mcp/utf8.hpp"
 
-namespace veltu_startup {
+namespace veltu_mcp {
 
 bool colour_wanted(const char* no_color) {
   return no_color == nullptr || *no_color == '\0' || !is_valid_utf8(no_color);
@@ -22,4 +22,4 @@ void install_stderr_log(bool colour) {
   spdlog::set_default_logger(std::move(logger));
 }
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

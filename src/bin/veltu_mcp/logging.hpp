@@ -1,6 +1,6 @@
 #pragma once
 
-namespace veltu_startup {
+namespace veltu_mcp {
 
 // Colour stays on unless NO_COLOR holds a non-empty UTF-8 value; `no_color` is its value,
 // null when unset. Whether standard error is a terminal does not matter.
@@ -10,4 +10,4 @@ bool colour_wanted(const char* no_color);
 // event: time, level, origin and message.
 void install_stderr_log(bool colour);
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

@@ -9,7 +9,7 @@
 #include "bin/veltu_mcp/standard_streams.hpp"
 
 int main(int argc, char** argv) {
-  using namespace veltu_startup;
+  using namespace veltu_mcp;
   reopen_closed_standard_streams();
   ignore_broken_pipe();
 

@@ -13,7 +13,7 @@
 #include "mcp_server/mcp_server.hpp"
 #include "mcp_server/prompts.hpp"
 
-namespace veltu_startup {
+namespace veltu_mcp {
 namespace {
 
 constexpr std::string_view startup_line = "[veltu-mcp] Server started, listening on stdio\n";
@@ -67,4 +67,4 @@ int run_server(asio::thread_pool& pool, const std::vector<std::string>& args,
   return status;
 }
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

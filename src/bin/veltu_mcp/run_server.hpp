@@ -6,7 +6,7 @@
 
 #include "bin/veltu_mcp/db_path.hpp"
 
-namespace veltu_startup {
+namespace veltu_mcp {
 
 // One worker per processor, at least one.
 unsigned worker_count();
@@ -17,4 +17,4 @@ unsigned worker_count();
 int run_server(asio::thread_pool& pool, const std::vector<std::string>& args,
                const EnvironmentLookup& env, const HomeLookup& user_home);
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

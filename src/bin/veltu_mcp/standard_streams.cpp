@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstdio>
 
-namespace veltu_startup {
+namespace veltu_mcp {
 
 void reopen_closed_standard_streams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -36,4 +36,4 @@ void write_to_stderr(std::string_view text) {
   std::fflush(stderr);
 }
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace veltu_startup {
+namespace veltu_mcp {
 
 // Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, so that later reads and
 // writes have a valid target.
@@ -14,4 +14,4 @@ void ignore_broken_pipe();
 // Plain text on standard error, outside the log.
 void write_to_stderr(std::string_view text);
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

@@ -2,7 +2,7 @@
 
 #include "mcp/json.hpp"
 
-namespace veltu_startup {
+namespace veltu_mcp {
 
 bool is_valid_utf8(std::string_view text) {
   // The JSON writer validates UTF-8 strictly; the session's reader applies the same rule.
@@ -14,4 +14,4 @@ bool is_valid_utf8(std::string_view text) {
   }
 }
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-namespace veltu_startup {
+namespace veltu_mcp {
 
 bool is_valid_utf8(std::string_view text);
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp
