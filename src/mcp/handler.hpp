@@ -1,28 +1,34 @@
 #pragma once
 
 #include <asio/awaitable.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "mcp/client_info.hpp"
+#include "mcp/era.hpp"
 #include "mcp/json.hpp"
 #include "mcp/result.hpp"
 
 namespace mcp {
 
-// What the session layer needs of a server. The session owns framing, the handshake and
-// concurrency; the handler owns every method's meaning.
+// What the session layer needs of a server. The session owns framing, the handshake, the era
+// of each request and concurrency; the handler owns every method's meaning and its answer's
+// shape in each era.
 class Handler {
  public:
   virtual ~Handler() = default;
 
-  // The answer to `initialize`, without version negotiation: the session lowers
-  // "protocolVersion" to the client's when that is older. Runs once per initialize request.
-  virtual Json initialize(const Json& params) = 0;
+  // The answer to an initialize request, without "protocolVersion": the session negotiates
+  // it. `client` is what the request's "clientInfo" says. Runs once per initialize request.
+  virtual Result<Json> initialize(std::optional<ClientInfo> client) = 0;
 
-  // Any request after the handshake. May run concurrently with other requests.
-  virtual asio::awaitable<Result<Json>> handle_request(std::string method, Json params) = 0;
+  // A request of a legacy session after its handshake, or a modern request at any time. May
+  // run concurrently with other requests.
+  virtual asio::awaitable<Result<Json>> handle_request(std::string method, Json params,
+                                                       Era era) = 0;
 
-  // Notifications after the handshake; they are never answered.
+  // Notifications of an established session, and modern ones; they are never answered.
   virtual void handle_notification(std::string_view method, const Json& params) {
     (void)method;
     (void)params;

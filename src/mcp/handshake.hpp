@@ -4,40 +4,57 @@
 #include <string>
 #include <variant>
 
+#include "mcp/client_info.hpp"
+#include "mcp/era.hpp"
 #include "mcp/incoming_message.hpp"
 #include "mcp/json.hpp"
 #include "mcp/session_failure.hpp"
 
 namespace mcp {
 
-// What the session does next during the handshake.
+// What the session does with a message.
 namespace handshake_step {
-// Write this message and keep waiting.
+// Write this message.
 struct Answer {
   Json message;
 };
 // Ask the handler for its server description and hand it to Handshake::on_server_description
-// (or report why there is none to Handshake::on_initialize_failed).
+// (or why there is none to Handshake::on_initialize_failed).
 struct CallInitialize {
-  Json params;
+  std::optional<ClientInfo> client;
 };
-// The client sent its initialized notification: requests may flow.
+// Run the request as a task of its own and write its answer when ready.
+struct Dispatch {
+  Request request;
+  Era era;
+};
+// Hand the notification to the handler.
+struct Deliver {
+  Notification notification;
+};
+// The client sent its initialized notification: legacy requests may flow.
 struct Established {};
-// The session cannot start. `answer`, when present, is written first.
+// Nothing to do.
+struct Ignore {};
+// The session cannot go on. `answer`, when present, is written first.
 struct Abort {
   std::optional<Json> answer;
   SessionFailure failure;
 };
 }  // namespace handshake_step
 
-using HandshakeStep = std::variant<handshake_step::Answer, handshake_step::CallInitialize,
-                                   handshake_step::Established, handshake_step::Abort>;
+using HandshakeStep =
+    std::variant<handshake_step::Answer, handshake_step::CallInitialize, handshake_step::Dispatch,
+                 handshake_step::Deliver, handshake_step::Established, handshake_step::Ignore,
+                 handshake_step::Abort>;
 
-// The start of a session as a pure state machine: messages in, steps out, no I/O inside.
-// The first message must be an initialize request (a ping before it is answered); then the
-// client's initialized notification must come (ping and logging/setLevel are answered
-// meanwhile). Any other message ends the session. Lines that are no messages are answered
-// with their error and do not count.
+// Which revision serves each message of a session, as a pure state machine: messages in,
+// steps out, no I/O inside. A request that names a modern revision in its metadata is served
+// on its own at any time. Everything else follows the handshake: the first must be an
+// initialize request, then the client's initialized notification must come; meanwhile other
+// requests are refused with an error that says what is awaited (ping, and logging/setLevel
+// while the initialized notification is awaited, are answered) and notifications are ignored.
+// No message ends the session; only a failed server description does.
 class Handshake {
  public:
   enum class Phase { awaiting_initialize, initializing, awaiting_initialized, established, failed };
@@ -47,19 +64,29 @@ class Handshake {
   // negotiation with the client's request.
   HandshakeStep on_server_description(Json description);
   HandshakeStep on_initialize_failed(std::string reason);
-  // Input ended before the handshake was complete.
-  SessionFailure on_end_of_input();
+  // Input ended. Nothing when the session ended normally: it was established, or it served
+  // modern requests.
+  std::optional<SessionFailure> on_end_of_input();
 
   Phase phase() const { return phase_; }
-  // The params of the client's initialize request, kept as its peer information.
-  const Json& peer_info() const { return peer_info_; }
+  // The client of the session's first initialize request.
+  const std::optional<ClientInfo>& client() const { return client_; }
+  // The version the session's first initialize request negotiated.
+  const std::string& protocol_version() const { return protocol_version_; }
 
  private:
-  HandshakeStep fail(SessionFailure failure);
+  HandshakeStep on_request(Request request);
+  HandshakeStep on_notification(Notification notification);
+  HandshakeStep call_initialize(Request request);
 
   Phase phase_ = Phase::awaiting_initialize;
-  Json initialize_id_;
-  Json peer_info_;
+  bool served_modern_ = false;
+  // The initialize request whose description is awaited, and whether it opens the session.
+  std::optional<Json> pending_id_;
+  Json pending_params_;
+  bool pending_opens_session_ = false;
+  std::optional<ClientInfo> client_;
+  std::string protocol_version_;
 };
 
 }  // namespace mcp

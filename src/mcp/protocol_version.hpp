@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -7,8 +8,11 @@
 
 namespace mcp {
 
-// The newest protocol revision this server speaks.
+// The newest revision that an initialize request negotiates.
 inline constexpr std::string_view latest_protocol_version = "2025-06-18";
+
+// The revisions without a handshake that this server serves, each request on its own.
+inline constexpr std::array<std::string_view, 1> modern_protocol_versions = {"2026-07-28"};
 
 // The version to answer an initialize request with: the client's when it sorts byte-wise
 // before the latest (a prefix first), else the latest. Older revisions are not looked up in

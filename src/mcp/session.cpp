@@ -13,7 +13,6 @@
 #include "mcp/handshake.hpp"
 #include "mcp/line_writer.hpp"
 #include "mcp/log.hpp"
-#include "mcp/protocol_version.hpp"
 
 namespace mcp {
 
@@ -35,6 +34,7 @@ struct Session::State {
   std::condition_variable idle;
   std::size_t running = 0;
 
+  Handshake handshake;  // used by the one thread reading at a time
   std::thread input_thread;
   std::optional<SessionFailure> failure;  // written by the input thread before it ends
 };
@@ -47,37 +47,20 @@ failure::TransportError read_failure(const std::error_code& error) {
   return failure::TransportError{error.message(), "reading standard input"};
 }
 
-std::string text_member(const Json& object, const char* name) {
-  if (object.is_object()) {
-    auto found = object.find(name);
-    if (found != object.end() && found->is_string()) {
-      return found->get<std::string>();
-    }
-  }
-  return "(unknown)";
-}
-
-void log_initialized(const Json& peer_info) {
-  const Json& client = peer_info.is_object() && peer_info.contains("clientInfo")
-                           ? peer_info["clientInfo"]
-                           : Json(nullptr);
-  log().info("session initialized: client {} {}, protocol {}", text_member(client, "name"),
-             text_member(client, "version"), negotiate_protocol_version(peer_info));
+void log_initialized(const Handshake& handshake) {
+  const std::optional<ClientInfo>& client = handshake.client();
+  log().info("session initialized: client {} {}, protocol {}", client ? client->name : "(unknown)",
+             client && client->version ? *client->version : "(unknown)",
+             handshake.protocol_version());
 }
 
 JsonRpcError internal_error(std::string message) {
   return JsonRpcError{error_code::internal_error, std::move(message), std::nullopt};
 }
 
-asio::awaitable<Json> answer_of(Handler& handler, Request request) {
-  if (request.method == "initialize") {
-    // A repeated initialize is negotiated like the first; the handler decides what it keeps.
-    Json description = handler.initialize(request.params);
-    co_return success_answer(std::move(request.id),
-                             negotiated_initialize_result(std::move(description), request.params));
-  }
-  Result<Json> result =
-      co_await handler.handle_request(std::move(request.method), std::move(request.params));
+asio::awaitable<Json> answer_of(Handler& handler, Request request, Era era) {
+  Result<Json> result = co_await handler.handle_request(std::move(request.method),
+                                                        std::move(request.params), std::move(era));
   if (!result) {
     co_return error_answer(std::move(request.id), result.error());
   }
@@ -85,11 +68,11 @@ asio::awaitable<Json> answer_of(Handler& handler, Request request) {
 }
 
 // The task edge: whatever a request throws becomes its -32603 answer.
-asio::awaitable<void> serve_request(State& state, Request request) {
+asio::awaitable<void> serve_request(State& state, Request request, Era era) {
   Json id = request.id;
   Json answer;
   try {
-    answer = co_await answer_of(state.handler, std::move(request));
+    answer = co_await answer_of(state.handler, std::move(request), std::move(era));
   } catch (const std::exception& error) {
     answer =
         error_answer(std::move(id), internal_error(std::string("Internal error: ") + error.what()));
@@ -105,14 +88,15 @@ void finish_request(State& state) {
   state.idle.notify_all();
 }
 
-void dispatch(State& state, Request request) {
+void dispatch(State& state, Request request, Era era) {
   {
     std::lock_guard lock(state.mutex);
     ++state.running;
   }
   Json id = request.id;
   try {
-    asio::co_spawn(asio::make_strand(state.pool), serve_request(state, std::move(request)),
+    asio::co_spawn(asio::make_strand(state.pool),
+                   serve_request(state, std::move(request), std::move(era)),
                    [&state](std::exception_ptr escaped) {
                      if (escaped) {
                        log().error("a request task ended with an exception");
@@ -127,61 +111,35 @@ void dispatch(State& state, Request request) {
   }
 }
 
-void deliver(State& state, Incoming message) {
-  if (auto* request = std::get_if<Request>(&message)) {
-    dispatch(state, std::move(*request));
-  } else if (auto* notification = std::get_if<Notification>(&message)) {
-    try {
-      state.handler.handle_notification(notification->method, notification->params);
-    } catch (const std::exception& error) {
-      log().warn("notification {} failed: {}", notification->method, error.what());
-    }
-  } else if (auto* invalid = std::get_if<Invalid>(&message)) {
-    state.writer.write_line(to_line(invalid->answer));
-  }
-  // Responses answer nothing this server asked: they are dropped.
-}
-
-// The input thread after the handshake: reads until input ends, then lets the running
-// requests finish.
-void read_requests(State& state) {
+void deliver(State& state, const Notification& notification) {
   try {
-    for (;;) {
-      auto event = state.reader.next();
-      if (!event) {
-        state.failure = read_failure(event.error());
-        break;
-      }
-      if (std::holds_alternative<EndOfInput>(*event)) {
-        break;
-      }
-      if (std::holds_alternative<OversizedLine>(*event)) {
-        state.writer.write_line(to_line(oversized_line(state.limits.max_line_bytes).answer));
-        continue;
-      }
-      if (auto message =
-              classify_line(std::get<Line>(*event).text, state.limits.max_nesting_depth)) {
-        deliver(state, std::move(*message));
-      }
-    }
+    state.handler.handle_notification(notification.method, notification.params);
   } catch (const std::exception& error) {
-    state.failure = failure::TransportError{error.what(), "reading standard input"};
+    log().warn("notification {} failed: {}", notification.method, error.what());
   }
-  std::unique_lock lock(state.mutex);
-  log().info("input ended; requests still running: {}", state.running);
-  state.idle.wait(lock, [&state] { return state.running == 0; });
 }
 
-// Runs the handshake on the calling thread; succeeds once requests may flow.
-tl::expected<void, SessionFailure> run_handshake(State& state) {
-  Handshake handshake;
+HandshakeStep describe_server(State& state, const handshake_step::CallInitialize& call) {
+  Result<Json> description = state.handler.initialize(call.client);
+  return description ? state.handshake.on_server_description(std::move(*description))
+                     : state.handshake.on_initialize_failed(std::move(description.error().message));
+}
+
+enum class Stop { end_of_input, established };
+
+// The one read-and-act loop of a session: reads messages and does what the handshake makes
+// of each, until input ends, the session fails, or (when asked) the handshake is complete.
+tl::expected<Stop, SessionFailure> run_messages(State& state, bool until_established) {
   for (;;) {
     auto event = state.reader.next();
     if (!event) {
       return tl::unexpected(read_failure(event.error()));
     }
     if (std::holds_alternative<EndOfInput>(*event)) {
-      return tl::unexpected(handshake.on_end_of_input());
+      if (auto failure = state.handshake.on_end_of_input()) {
+        return tl::unexpected(std::move(*failure));
+      }
+      return Stop::end_of_input;
     }
     if (std::holds_alternative<OversizedLine>(*event)) {
       state.writer.write_line(to_line(oversized_line(state.limits.max_line_bytes).answer));
@@ -191,42 +149,74 @@ tl::expected<void, SessionFailure> run_handshake(State& state) {
     if (!message) {
       continue;
     }
-    HandshakeStep step = handshake.on_message(std::move(*message));
+    HandshakeStep step = state.handshake.on_message(std::move(*message));
     if (auto* call = std::get_if<handshake_step::CallInitialize>(&step)) {
-      try {
-        step = handshake.on_server_description(state.handler.initialize(call->params));
-      } catch (const std::exception& error) {
-        step = handshake.on_initialize_failed(error.what());
-      }
+      step = describe_server(state, *call);
     }
     if (auto* answer = std::get_if<handshake_step::Answer>(&step)) {
       state.writer.write_line(to_line(answer->message));
+    } else if (auto* dispatched = std::get_if<handshake_step::Dispatch>(&step)) {
+      dispatch(state, std::move(dispatched->request), std::move(dispatched->era));
+    } else if (auto* delivered = std::get_if<handshake_step::Deliver>(&step)) {
+      deliver(state, delivered->notification);
+    } else if (std::holds_alternative<handshake_step::Established>(step)) {
+      log_initialized(state.handshake);
+      if (until_established) {
+        return Stop::established;
+      }
     } else if (auto* abort = std::get_if<handshake_step::Abort>(&step)) {
       if (abort->answer) {
         state.writer.write_line(to_line(*abort->answer));
       }
       return tl::unexpected(std::move(abort->failure));
-    } else if (std::holds_alternative<handshake_step::Established>(step)) {
-      log_initialized(handshake.peer_info());
-      return {};
     }
   }
+}
+
+// The input thread once the handshake is complete.
+void read_requests(State& state) {
+  try {
+    if (auto ended = run_messages(state, false); !ended) {
+      state.failure = std::move(ended.error());
+    }
+  } catch (const std::exception& error) {
+    state.failure = failure::TransportError{error.what(), "reading standard input"};
+  }
+}
+
+// Requests already dispatched hold the state: it must outlive them.
+void wait_for_running(State& state) {
+  std::unique_lock lock(state.mutex);
+  if (state.running != 0) {
+    log().info("input ended; requests still running: {}", state.running);
+  }
+  state.idle.wait(lock, [&state] { return state.running == 0; });
 }
 
 }  // namespace
 
 tl::expected<Session, SessionFailure> Session::serve(Handler& handler, asio::thread_pool& pool,
                                                      int in_fd, int out_fd, SessionLimits limits) {
+  std::unique_ptr<State> state;
+  tl::expected<Stop, SessionFailure> started = Stop::end_of_input;
   try {
-    auto state = std::make_unique<State>(handler, pool, in_fd, out_fd, limits);
-    if (auto started = run_handshake(*state); !started) {
-      return tl::unexpected(std::move(started.error()));
+    state = std::make_unique<State>(handler, pool, in_fd, out_fd, limits);
+    started = run_messages(*state, true);
+    // A session of modern requests alone may have ended already.
+    if (started && *started == Stop::established) {
+      state->input_thread = std::thread([&state = *state] { read_requests(state); });
     }
-    state->input_thread = std::thread([&state = *state] { read_requests(state); });
-    return Session(std::move(state));
   } catch (const std::exception& error) {
-    return tl::unexpected(failure::TransportError{error.what(), "starting the session"});
+    started = tl::unexpected(
+        SessionFailure(failure::TransportError{error.what(), "starting the session"}));
   }
+  if (!started) {
+    if (state) {
+      wait_for_running(*state);
+    }
+    return tl::unexpected(std::move(started.error()));
+  }
+  return Session(std::move(state));
 }
 
 Session::Session(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -245,6 +235,7 @@ tl::expected<void, SessionFailure> Session::wait() {
   if (state_->input_thread.joinable()) {
     state_->input_thread.join();
   }
+  wait_for_running(*state_);
   if (state_->failure) {
     return tl::unexpected(*state_->failure);
   }

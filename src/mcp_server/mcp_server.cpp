@@ -28,8 +28,7 @@ Json server_description(bool library_mode) {
                                    : Json{{"prompts", Json::object()},
                                           {"resources", Json::object()},
                                           {"tools", Json::object()}};
-  return Json{{"protocolVersion", "2025-06-18"},
-              {"capabilities", std::move(capabilities)},
+  return Json{{"capabilities", std::move(capabilities)},
               {"serverInfo", {{"name", "veltu"}, {"version", "1.15.2"}}},
               {"instructions", library_mode ? library_instructions : read_write_instructions}};
 }
@@ -51,20 +50,6 @@ Json take_member(Json& object, std::string_view name) {
   return found == object.end() ? Json(nullptr) : std::move(*found);
 }
 
-std::optional<mcp_bridge::ClientIdentity> client_identity_from(const Json& params) {
-  const Json* client_info =
-      params.is_object() && params.contains("clientInfo") ? &params["clientInfo"] : nullptr;
-  const Json* name = client_info ? string_member(*client_info, "name") : nullptr;
-  if (!name) {
-    return std::nullopt;
-  }
-  mcp_bridge::ClientIdentity identity{name->get<std::string>(), std::nullopt};
-  if (const Json* version = string_member(*client_info, "version")) {
-    identity.version = version->get<std::string>();
-  }
-  return identity;
-}
-
 mcp::Result<Json> method_not_found(std::string method) {
   return mcp::rpc_error(mcp::error_code::method_not_found, std::move(method));
 }
@@ -83,28 +68,23 @@ McpServer::McpServer(std::optional<std::string> bridge_dir, ToolCatalogue tools,
   }
 }
 
-Json McpServer::initialize(const Json& params) {
-  if (bridge_) {
-    if (auto identity = client_identity_from(params)) {
-      // Set once: a repeated initialize is dropped by the cell itself.
-      bridge_->client_identity().offer(std::move(*identity));
-    }
+mcp::Result<Json> McpServer::initialize(std::optional<mcp::ClientInfo> client) {
+  if (bridge_ && client) {
+    // Set once: a repeated initialize is dropped by the cell itself.
+    bridge_->client_identity().offer(
+        mcp_bridge::ClientIdentity{std::move(client->name), std::move(client->version)});
   }
   static const Json read_write = server_description(false);
   static const Json library = server_description(true);
   return library_mode_ ? library : read_write;
 }
 
-asio::awaitable<mcp::Result<Json>> McpServer::handle_request(std::string method, Json params) {
+asio::awaitable<mcp::Result<Json>> McpServer::handle_request(std::string method, Json params,
+                                                             mcp::Era era) {
+  (void)era;
   using Route = asio::awaitable<mcp::Result<Json>> (*)(McpServer&, Json);
   // Everything not listed, the logging, subscription and task methods included, is not offered.
   static const std::unordered_map<std::string_view, Route> routes = {
-      {"initialize",
-       [](McpServer& server, Json params) -> asio::awaitable<mcp::Result<Json>> {
-         co_return server.initialize(params);
-       }},
-      {"ping",
-       [](McpServer&, Json) -> asio::awaitable<mcp::Result<Json>> { co_return Json::object(); }},
       {"completion/complete",
        [](McpServer&, Json) -> asio::awaitable<mcp::Result<Json>> {
          co_return Json{{"completion", {{"values", Json::array()}}}};

@@ -23,8 +23,9 @@ class McpServer final : public mcp::Handler {
   const PromptRouter& prompts() const { return prompts_; }
   bool library_mode() const { return library_mode_; }
 
-  Json initialize(const Json& params) override;
-  asio::awaitable<mcp::Result<Json>> handle_request(std::string method, Json params) override;
+  mcp::Result<Json> initialize(std::optional<mcp::ClientInfo> client) override;
+  asio::awaitable<mcp::Result<Json>> handle_request(std::string method, Json params,
+                                                    mcp::Era era) override;
 
  private:
   asio::awaitable<mcp::Result<Json>> call_tool(Json params) const;

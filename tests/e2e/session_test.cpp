@@ -211,17 +211,17 @@ INSTANTIATE_TEST_SUITE_P(
     Table, HandshakeFailure,
     testing::Values(FailureCase{"RequestFirst",
                                 {R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"},
-                                R"(Error: ExpectedInitializeRequest("tools/list"))"},
+                                R"(Error: ConnectionClosed("initialize request"))"},
                     FailureCase{"InitializedFirst",
                                 {R"({"jsonrpc":"2.0","method":"notifications/initialized"})"},
-                                R"(Error: ExpectedInitializeRequest("notifications/initialized"))"},
+                                R"(Error: ConnectionClosed("initialize request"))"},
                     FailureCase{"ResponseFirst",
                                 {R"({"jsonrpc":"2.0","id":1,"result":{}})"},
-                                R"(Error: ExpectedInitializeRequest("response"))"},
+                                R"(Error: ConnectionClosed("initialize request"))"},
                     FailureCase{
                         "RequestBeforeInitialized",
                         {initialize_line, R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"},
-                        R"(Error: ExpectedInitializedNotification("tools/list"))"},
+                        R"(Error: ConnectionClosed("initialized notification"))"},
                     FailureCase{"InputEndsBeforeInitialized",
                                 {initialize_line},
                                 R"(Error: ConnectionClosed("initialized notification"))"},
@@ -229,6 +229,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"", "garbage", "[]"},
                                 R"(Error: ConnectionClosed("initialize request"))"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(Handshake, EarlyRequestsAreRefusedAndTheSessionWaits) {
+  TempHome home;
+  VeltuProcess veltu({}, env_with_home(home));
+  EXPECT_EQ(answer_of(veltu.request("tools/list")),
+            error_answer(-32600, "Expected initialize request, received tools/list"));
+  veltu.send({{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}});
+  veltu.send({{"jsonrpc", "2.0"},
+              {"id", "init"},
+              {"method", "initialize"},
+              {"params", {{"protocolVersion", "2025-06-18"}}}});
+  ASSERT_TRUE(veltu.response("init").has_value());
+  EXPECT_EQ(answer_of(veltu.request("tools/list")),
+            error_answer(-32600, "Expected initialized notification, received tools/list"));
+  veltu.send({{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}});
+  EXPECT_EQ(veltu.request("tools/list")["result"]["tools"].size(), 16u);
+  EXPECT_EQ(veltu.wait_exit(), 0);
+  EXPECT_EQ(count_error_lines(veltu.stderr_text()), 0u);
+}
 
 TEST(Handshake, InputClosedAtOnce) {
   TempHome home;

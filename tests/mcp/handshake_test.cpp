@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,17 +12,35 @@ using mcp::Json;
 namespace step = mcp::handshake_step;
 
 // The handler's description in these tests.
-const Json description = {{"protocolVersion", "2025-06-18"}, {"serverInfo", {{"name", "t"}}}};
+const Json description = {{"serverInfo", {{"name", "t"}}}};
+
+std::string describe(const std::optional<mcp::ClientInfo>& client) {
+  return client ? client->name + " " + client->version.value_or("-") : "no client";
+}
 
 std::string describe(const mcp::HandshakeStep& s) {
   if (auto* answer = std::get_if<step::Answer>(&s)) {
     return "answer " + answer->message.dump();
   }
   if (auto* call = std::get_if<step::CallInitialize>(&s)) {
-    return "initialize " + call->params.dump();
+    return "initialize for " + describe(call->client);
+  }
+  if (auto* dispatch = std::get_if<step::Dispatch>(&s)) {
+    std::string text = "dispatch " + dispatch->request.method + " as ";
+    if (auto* legacy = std::get_if<mcp::era::Legacy>(&dispatch->era)) {
+      return text + "legacy " + legacy->protocol_version;
+    }
+    const auto& modern = std::get<mcp::era::Modern>(dispatch->era);
+    return text + "modern " + modern.protocol_version + " for " + describe(modern.client);
+  }
+  if (auto* deliver = std::get_if<step::Deliver>(&s)) {
+    return "deliver " + deliver->notification.method;
   }
   if (std::holds_alternative<step::Established>(s)) {
     return "established";
+  }
+  if (std::holds_alternative<step::Ignore>(s)) {
+    return "ignore";
   }
   const auto& abort = std::get<step::Abort>(s);
   return "abort " + mcp::render(abort.failure) +
@@ -47,10 +66,23 @@ std::vector<std::string> run(mcp::Handshake& handshake, const std::vector<std::s
 }
 
 const std::string initialize =
-    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})";
+    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05","clientInfo":{"name":"c","version":"1"}}})";
 const std::string initialized = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
 const std::string initialize_answer =
     R"(answer {"id":1,"jsonrpc":"2.0","result":{"protocolVersion":"2024-11-05","serverInfo":{"name":"t"}}})";
+
+std::string modern_request(int id, const char* method) {
+  return Json{{"jsonrpc", "2.0"},
+              {"id", id},
+              {"method", method},
+              {"params",
+               {{"_meta",
+                 {{"io.modelcontextprotocol/protocolVersion", "2026-07-28"},
+                  {"io.modelcontextprotocol/clientInfo", {{"name", "m"}, {"version", "2"}}}}}}}}
+      .dump();
+}
+const std::string modern_notification =
+    R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1,"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28"}}})";
 
 struct Script {
   const char* name;
@@ -73,19 +105,17 @@ TEST_P(HandshakeScript, GivesTheseSteps) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HandshakeScript,
     testing::Values(
-        Script{
-            "Complete",
-            {initialize, initialized},
-            {R"(initialize {"protocolVersion":"2024-11-05"})", initialize_answer, "established"}},
+        Script{"Complete",
+               {initialize, initialized},
+               {"initialize for c 1", initialize_answer, "established"}},
         Script{
             "PingAndSetLevelWhileWaiting",
             {R"({"jsonrpc":"2.0","id":"p","method":"ping"})", initialize,
              R"({"jsonrpc":"2.0","id":2,"method":"ping"})",
              R"({"jsonrpc":"2.0","id":3,"method":"logging/setLevel","params":{"level":"debug"}})",
              initialized},
-            {R"(answer {"id":"p","jsonrpc":"2.0","result":{}})",
-             R"(initialize {"protocolVersion":"2024-11-05"})", initialize_answer,
-             R"(answer {"id":2,"jsonrpc":"2.0","result":{}})",
+            {R"(answer {"id":"p","jsonrpc":"2.0","result":{}})", "initialize for c 1",
+             initialize_answer, R"(answer {"id":2,"jsonrpc":"2.0","result":{}})",
              R"(answer {"id":3,"jsonrpc":"2.0","result":{}})", "established"}},
         Script{
             "NonMessagesAreAnsweredAndDoNotCount",
@@ -93,68 +123,123 @@ INSTANTIATE_TEST_SUITE_P(
             {"skipped",
              R"(answer {"error":{"code":-32700,"message":"Parse error: parse error at line 1, column 2: syntax error while parsing value - invalid literal; last read: 'no'"},"id":null,"jsonrpc":"2.0"})",
              R"(answer {"error":{"code":-32600,"message":"Invalid Request: not a JSON object"},"id":null,"jsonrpc":"2.0"})",
-             R"(initialize {"protocolVersion":"2024-11-05"})", initialize_answer,
+             "initialize for c 1", initialize_answer,
              R"(answer {"error":{"code":-32600,"message":"Invalid Request: \"jsonrpc\" is not \"2.0\""},"id":5,"jsonrpc":"2.0"})",
              "established"}},
         Script{
             "InitializeWithoutParams",
             {R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", initialized},
-            {"initialize null",
+            {"initialize for no client",
              R"(answer {"id":1,"jsonrpc":"2.0","result":{"protocolVersion":"2025-06-18","serverInfo":{"name":"t"}}})",
              "established"}},
-        Script{"RequestFirst",
-               {R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"},
-               {R"(abort ExpectedInitializeRequest("tools/list"))"}},
-        Script{"SetLevelFirst",
-               {R"({"jsonrpc":"2.0","id":1,"method":"logging/setLevel"})"},
-               {R"(abort ExpectedInitializeRequest("logging/setLevel"))"}},
-        Script{"InitializedFirst",
-               {initialized},
-               {R"(abort ExpectedInitializeRequest("notifications/initialized"))"}},
-        Script{"ResponseFirst",
-               {R"({"jsonrpc":"2.0","id":1,"result":{}})"},
-               {R"(abort ExpectedInitializeRequest("response"))"}},
-        Script{"InitializeAsNotification",
-               {R"({"jsonrpc":"2.0","method":"initialize"})"},
-               {R"(abort ExpectedInitializeRequest("initialize"))"}},
-        Script{"RequestBeforeInitialized",
-               {initialize, R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"},
-               {R"(initialize {"protocolVersion":"2024-11-05"})", initialize_answer,
-                R"(abort ExpectedInitializedNotification("tools/list"))"}},
-        Script{"SecondInitializeBeforeInitialized",
-               {initialize, initialize},
-               {R"(initialize {"protocolVersion":"2024-11-05"})", initialize_answer,
-                R"(abort ExpectedInitializedNotification("initialize"))"}},
-        Script{"OtherNotificationBeforeInitialized",
-               {initialize, R"({"jsonrpc":"2.0","method":"notifications/cancelled"})"},
-               {R"(initialize {"protocolVersion":"2024-11-05"})", initialize_answer,
-                R"(abort ExpectedInitializedNotification("notifications/cancelled"))"}},
-        Script{"ResponseBeforeInitialized",
-               {initialize, R"({"jsonrpc":"2.0","id":"s1","error":{"code":1,"message":"m"}})"},
-               {R"(initialize {"protocolVersion":"2024-11-05"})", initialize_answer,
-                R"(abort ExpectedInitializedNotification("response"))"}},
-        Script{"InitializedAsRequest",
-               {initialize, R"({"jsonrpc":"2.0","id":2,"method":"notifications/initialized"})"},
-               {R"(initialize {"protocolVersion":"2024-11-05"})", initialize_answer,
-                R"(abort ExpectedInitializedNotification("notifications/initialized"))"}}),
+        Script{
+            "RequestsFirstAreRefusedAndTheSessionWaits",
+            {R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})",
+             R"({"jsonrpc":"2.0","id":2,"method":"logging/setLevel"})", initialized,
+             R"({"jsonrpc":"2.0","method":"initialize"})",
+             R"({"jsonrpc":"2.0","id":1,"result":{}})", initialize, initialized},
+            {R"(answer {"error":{"code":-32600,"message":"Expected initialize request, received tools/list"},"id":1,"jsonrpc":"2.0"})",
+             R"(answer {"error":{"code":-32600,"message":"Expected initialize request, received logging/setLevel"},"id":2,"jsonrpc":"2.0"})",
+             "ignore", "ignore", "ignore", "initialize for c 1", initialize_answer, "established"}},
+        Script{
+            "RequestsBeforeInitializedAreRefusedAndTheSessionWaits",
+            {initialize, R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})",
+             R"({"jsonrpc":"2.0","id":3,"method":"notifications/initialized"})",
+             R"({"jsonrpc":"2.0","method":"notifications/cancelled"})",
+             R"({"jsonrpc":"2.0","id":"s1","error":{"code":1,"message":"m"}})", initialized},
+            {"initialize for c 1", initialize_answer,
+             R"(answer {"error":{"code":-32600,"message":"Expected initialized notification, received tools/list"},"id":2,"jsonrpc":"2.0"})",
+             R"(answer {"error":{"code":-32600,"message":"Expected initialized notification, received notifications/initialized"},"id":3,"jsonrpc":"2.0"})",
+             "ignore", "ignore", "established"}},
+        Script{
+            "RepeatedInitializeIsAnsweredButTheSessionKeepsTheFirst",
+            {initialize,
+             R"({"jsonrpc":"2.0","id":7,"method":"initialize","params":{"protocolVersion":"2025-03-26","clientInfo":{"name":"d"}}})",
+             initialized,
+             R"({"jsonrpc":"2.0","id":8,"method":"initialize","params":{"protocolVersion":"2030-01-01"}})",
+             R"({"jsonrpc":"2.0","id":9,"method":"tools/list"})"},
+            {"initialize for c 1", initialize_answer, "initialize for d -",
+             R"(answer {"id":7,"jsonrpc":"2.0","result":{"protocolVersion":"2025-03-26","serverInfo":{"name":"t"}}})",
+             "established", "initialize for no client",
+             R"(answer {"id":8,"jsonrpc":"2.0","result":{"protocolVersion":"2025-06-18","serverInfo":{"name":"t"}}})",
+             "dispatch tools/list as legacy 2024-11-05"}},
+        Script{"EstablishedSessionHandsOverAndAnswersPing",
+               {initialize, initialized, R"({"jsonrpc":"2.0","id":2,"method":"ping"})",
+                R"({"jsonrpc":"2.0","id":3,"method":"logging/setLevel"})",
+                R"({"jsonrpc":"2.0","method":"notifications/cancelled"})",
+                R"({"jsonrpc":"2.0","id":"s1","result":{}})"},
+               {"initialize for c 1", initialize_answer, "established",
+                R"(answer {"id":2,"jsonrpc":"2.0","result":{}})",
+                "dispatch logging/setLevel as legacy 2024-11-05", "deliver notifications/cancelled",
+                "ignore"}},
+        Script{"ModernMessagesAreServedInEveryPhase",
+               {modern_request(1, "server/discover"), modern_request(2, "ping"),
+                modern_notification, initialize, modern_request(3, "tools/list"), initialized,
+                modern_request(4, "tools/call")},
+               {"dispatch server/discover as modern 2026-07-28 for m 2",
+                "dispatch ping as modern 2026-07-28 for m 2", "deliver notifications/cancelled",
+                "initialize for c 1", initialize_answer,
+                "dispatch tools/list as modern 2026-07-28 for m 2", "established",
+                "dispatch tools/call as modern 2026-07-28 for m 2"}},
+        Script{
+            "ModernClientInfoIsTheRequestsOwn",
+            {R"({"jsonrpc":"2.0","id":1,"method":"tools/list","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28"}}})",
+             R"({"jsonrpc":"2.0","id":2,"method":"tools/list","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28","io.modelcontextprotocol/clientInfo":{"version":"1"}}}})",
+             R"({"jsonrpc":"2.0","id":3,"method":"tools/list","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28","io.modelcontextprotocol/clientInfo":{"name":"n","version":5}}}})"},
+            {"dispatch tools/list as modern 2026-07-28 for no client",
+             "dispatch tools/list as modern 2026-07-28 for no client",
+             "dispatch tools/list as modern 2026-07-28 for n -"}},
+        Script{
+            "UnsupportedModernVersionsAreRefused",
+            {R"({"jsonrpc":"2.0","id":1,"method":"server/discover","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"2099-01-01"}}})",
+             R"({"jsonrpc":"2.0","id":2,"method":"tools/list","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"2025-06-18"}}})",
+             R"({"jsonrpc":"2.0","id":3,"method":"tools/list","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":20260728}}})"},
+            {R"(answer {"error":{"code":-32022,"data":{"requested":"2099-01-01","supported":["2026-07-28"]},"message":"Unsupported protocol version"},"id":1,"jsonrpc":"2.0"})",
+             R"(answer {"error":{"code":-32022,"data":{"requested":"2025-06-18","supported":["2026-07-28"]},"message":"Unsupported protocol version"},"id":2,"jsonrpc":"2.0"})",
+             R"(answer {"error":{"code":-32022,"data":{"requested":"20260728","supported":["2026-07-28"]},"message":"Unsupported protocol version"},"id":3,"jsonrpc":"2.0"})"}}),
     [](const testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
 
-TEST(Handshake, EndOfInputNamesWhatWasAwaited) {
-  mcp::Handshake before;
-  EXPECT_EQ(mcp::render(before.on_end_of_input()), R"(ConnectionClosed("initialize request"))");
-
-  mcp::Handshake after;
-  run(after, {initialize});
-  EXPECT_EQ(after.phase(), mcp::Handshake::Phase::awaiting_initialized);
-  EXPECT_EQ(mcp::render(after.on_end_of_input()),
-            R"(ConnectionClosed("initialized notification"))");
+TEST(Handshake, EndOfInputNamesWhatWasAwaitedUnlessModernRequestsWereServed) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::optional<std::string> failure;
+  };
+  const Case cases[] = {
+      {"nothing", {}, R"(ConnectionClosed("initialize request"))"},
+      {"refused request",
+       {R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"},
+       R"(ConnectionClosed("initialize request"))"},
+      {"ping",
+       {R"({"jsonrpc":"2.0","id":1,"method":"ping"})"},
+       R"(ConnectionClosed("initialize request"))"},
+      {"unsupported modern version",
+       {R"({"jsonrpc":"2.0","id":1,"method":"tools/list","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"1"}}})"},
+       R"(ConnectionClosed("initialize request"))"},
+      {"initialize", {initialize}, R"(ConnectionClosed("initialized notification"))"},
+      {"established", {initialize, initialized}, std::nullopt},
+      {"modern request", {modern_request(1, "tools/list")}, std::nullopt},
+      {"modern request, then initialize",
+       {modern_request(1, "tools/list"), initialize},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    mcp::Handshake handshake;
+    run(handshake, c.lines);
+    auto failure = handshake.on_end_of_input();
+    EXPECT_EQ(failure ? std::optional(mcp::render(*failure)) : std::nullopt, c.failure) << c.name;
+  }
 }
 
-TEST(Handshake, KeepsTheClientsParamsAsPeerInfo) {
+TEST(Handshake, KeepsTheFirstClientAndVersion) {
   mcp::Handshake handshake;
-  run(handshake, {initialize, initialized});
+  run(handshake,
+      {initialize,
+       R"({"jsonrpc":"2.0","id":7,"method":"initialize","params":{"protocolVersion":"2025-03-26","clientInfo":{"name":"d"}}})",
+       initialized});
   EXPECT_EQ(handshake.phase(), mcp::Handshake::Phase::established);
-  EXPECT_EQ(handshake.peer_info(), (Json{{"protocolVersion", "2024-11-05"}}));
+  EXPECT_EQ(handshake.client(), (mcp::ClientInfo{"c", "1"}));
+  EXPECT_EQ(handshake.protocol_version(), "2024-11-05");
 }
 
 TEST(Handshake, InitializeFailureAnswersTheRequestAndEnds) {
@@ -165,6 +250,14 @@ TEST(Handshake, InitializeFailureAnswersTheRequestAndEnds) {
       describe(failing.on_initialize_failed("no server")),
       R"(abort InitializeFailed("no server") after {"error":{"code":-32603,"message":"no server"},"id":1,"jsonrpc":"2.0"})");
   EXPECT_EQ(failing.phase(), mcp::Handshake::Phase::failed);
+
+  // A repeated initialize that fails is answered; the session stands on its first.
+  mcp::Handshake repeated;
+  run(repeated, {initialize, initialized});
+  repeated.on_message(*mcp::classify_line(initialize));
+  EXPECT_EQ(describe(repeated.on_initialize_failed("no server")),
+            R"(answer {"error":{"code":-32603,"message":"no server"},"id":1,"jsonrpc":"2.0"})");
+  EXPECT_EQ(repeated.phase(), mcp::Handshake::Phase::established);
 
   mcp::Handshake not_an_object;
   not_an_object.on_message(*mcp::classify_line(initialize));

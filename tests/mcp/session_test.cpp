@@ -10,11 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "pipe.hpp"
@@ -28,16 +30,29 @@ using namespace std::chrono_literals;
 // a -32602 error, "throw" throws.
 class FakeHandler final : public mcp::Handler {
  public:
-  Json initialize(const Json& params) override {
+  mcp::Result<Json> initialize(std::optional<mcp::ClientInfo> client) override {
     ++initialize_calls;
-    last_initialize_params = params;
-    if (params.is_object() && params.contains("explode")) {
-      throw std::runtime_error("no description");
+    if (client && client->name == "explode") {
+      return mcp::rpc_error(-32603, "no description");
     }
-    return {{"protocolVersion", "2025-06-18"}, {"serverInfo", {{"name", "fake"}}}};
+    return Json{{"serverInfo", {{"name", "fake"}}}};
   }
 
-  asio::awaitable<mcp::Result<Json>> handle_request(std::string method, Json params) override {
+  asio::awaitable<mcp::Result<Json>> handle_request(std::string method, Json params,
+                                                    mcp::Era era) override {
+    if (method == "era") {
+      co_return std::visit(
+          [](const auto& e) -> Json {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, mcp::era::Legacy>) {
+              return {{"legacy", e.protocol_version}};
+            } else {
+              return {{"modern", e.protocol_version},
+                      {"client", e.client ? Json(e.client->name) : Json(nullptr)}};
+            }
+          },
+          era);
+    }
     if (method == "sleep") {
       asio::steady_timer timer(co_await asio::this_coro::executor,
                                std::chrono::milliseconds(params["ms"].get<int>()));
@@ -62,7 +77,6 @@ class FakeHandler final : public mcp::Handler {
   }
 
   std::atomic<int> initialize_calls{0};
-  Json last_initialize_params;
   std::mutex mutex;
   std::vector<std::string> notifications;
 };
@@ -209,10 +223,10 @@ TEST(Session, HandshakeFailuresEndServe) {
   const Case cases[] = {
       {{}, R"(ConnectionClosed("initialize request"))", 0},
       {{"", "{"}, R"(ConnectionClosed("initialize request"))", 1},
+      {{request(1, "echo")}, R"(ConnectionClosed("initialize request"))", 1},
       {{initialize}, R"(ConnectionClosed("initialized notification"))", 1},
-      {{request(1, "echo")}, R"(ExpectedInitializeRequest("echo"))", 0},
-      {{initialize, request(1, "echo")}, R"(ExpectedInitializedNotification("echo"))", 1},
-      {{R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"explode":1}})"},
+      {{initialize, request(1, "echo")}, R"(ConnectionClosed("initialized notification"))", 2},
+      {{R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"explode"}}})"},
        R"(InitializeFailed("no description"))",
        1},
   };
@@ -222,6 +236,49 @@ TEST(Session, HandshakeFailuresEndServe) {
     EXPECT_EQ(outcome.serve_failure, c.failure);
     EXPECT_EQ(outcome.answers.size(), c.answers) << c.failure;
   }
+}
+
+Json modern_params(const char* version, Json client = Json{{"name", "m"}, {"version", "2"}}) {
+  Json meta = {{"io.modelcontextprotocol/protocolVersion", version}};
+  if (!client.is_null()) {
+    meta["io.modelcontextprotocol/clientInfo"] = std::move(client);
+  }
+  return Json{{"_meta", std::move(meta)}};
+}
+
+TEST(Session, ModernRequestsAloneEndNormally) {
+  FakeHandler handler;
+  auto outcome = run_session(handler, {request(1, "era", modern_params("2026-07-28")),
+                                       request(2, "era", modern_params("2026-07-28", nullptr))});
+  EXPECT_FALSE(outcome.serve_failure);
+  EXPECT_FALSE(outcome.wait_failure);
+  std::map<int, Json> results;
+  for (const auto& answer : outcome.answers) {
+    results[answer["id"].get<int>()] = answer["result"];
+  }
+  EXPECT_EQ(results[1], (Json{{"modern", "2026-07-28"}, {"client", "m"}}));
+  EXPECT_EQ(results[2], (Json{{"modern", "2026-07-28"}, {"client", nullptr}}));
+  EXPECT_EQ(handler.initialize_calls, 0);
+}
+
+TEST(Session, EachRequestIsServedInItsOwnEra) {
+  FakeHandler handler;
+  auto outcome = run_session(
+      handler, {request(1, "era", modern_params("2026-07-28")), request(2, "era"), initialize,
+                request(3, "era", modern_params("2026-07-28", Json{{"name", "other"}})),
+                initialized, request(4, "era"), request(5, "era", modern_params("2026-07-28"))});
+  ASSERT_FALSE(outcome.serve_failure);
+  ASSERT_FALSE(outcome.wait_failure);
+  std::map<int, Json> answers;
+  for (const auto& answer : outcome.answers) {
+    answers[answer["id"].get<int>()] = answer;
+  }
+  EXPECT_EQ(answers[1]["result"], (Json{{"modern", "2026-07-28"}, {"client", "m"}}));
+  EXPECT_EQ(answers[2]["error"]["code"], -32600);
+  EXPECT_EQ(answers[0]["result"]["protocolVersion"], "2024-11-05");
+  EXPECT_EQ(answers[3]["result"], (Json{{"modern", "2026-07-28"}, {"client", "other"}}));
+  EXPECT_EQ(answers[4]["result"], (Json{{"legacy", "2024-11-05"}}));
+  EXPECT_EQ(answers[5]["result"], (Json{{"modern", "2026-07-28"}, {"client", "m"}}));
 }
 
 TEST(Session, OversizedLinesAreAnsweredAndSkipped) {

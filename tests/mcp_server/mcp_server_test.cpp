@@ -25,7 +25,7 @@ T run(asio::awaitable<T> task) {
 }
 
 mcp::Result<Json> call(McpServer& server, const std::string& method, Json params = nullptr) {
-  return run(server.handle_request(method, std::move(params)));
+  return run(server.handle_request(method, std::move(params), mcp::era::Legacy{"2025-06-18"}));
 }
 
 Json answer(const mcp::Result<Json>& result) {
@@ -188,12 +188,11 @@ TEST(McpServerPrompts, KnownNamesRunTheirHandler) {
 
 TEST(McpServerRouting, FixedAnswersAndMethodsNotOffered) {
   McpServer server(std::nullopt, {}, {}, false);
-  EXPECT_EQ(answer(call(server, "ping")), (Json{{"result", Json::object()}}));
   EXPECT_EQ(answer(call(server, "completion/complete", {{"argument", {{"value", "x"}}}})),
             (Json{{"result", {{"completion", {{"values", Json::array()}}}}}}));
   for (const char* method : {"logging/setLevel", "resources/subscribe", "resources/unsubscribe",
                              "tasks/get", "tasks/list", "tasks/result", "tasks/cancel", "foo/bar",
-                             "notifications/initialized", "PING"}) {
+                             "notifications/initialized", "PING", "ping", "initialize"}) {
     EXPECT_EQ(answer(call(server, method)), error(-32601, method));
   }
   for (bool library_mode : {false, true}) {
@@ -206,8 +205,8 @@ TEST(McpServerRouting, FixedAnswersAndMethodsNotOffered) {
 TEST(McpServerInitialize, DescribesTheServerForEachMode) {
   McpServer normal(std::nullopt, {}, {}, false);
   McpServer library(std::nullopt, {}, {}, true);
-  const Json normal_description = normal.initialize(Json::object());
-  const Json library_description = library.initialize(Json::object());
+  const Json normal_description = *normal.initialize(std::nullopt);
+  const Json library_description = *library.initialize(std::nullopt);
   EXPECT_EQ(normal_description["capabilities"], (Json{{"prompts", Json::object()},
                                                       {"resources", Json::object()},
                                                       {"tools", Json::object()}}));
@@ -215,41 +214,30 @@ TEST(McpServerInitialize, DescribesTheServerForEachMode) {
   EXPECT_EQ(normal_description["instructions"].get<std::string>().size(), 191u);
   EXPECT_EQ(library_description["instructions"].get<std::string>().size(), 450u);
   for (const Json* description : {&normal_description, &library_description}) {
-    EXPECT_EQ((*description)["protocolVersion"], "2025-06-18");
     EXPECT_EQ((*description)["serverInfo"], (Json{{"name", "veltu"}, {"version", "1.15.2"}}));
-    EXPECT_EQ(description->size(), 4u);
+    EXPECT_EQ(description->size(), 3u);
   }
-  EXPECT_EQ(answer(call(library, "initialize", Json::object())),
-            (Json{{"result", library_description}}));
 }
 
 TEST(McpServerInitialize, OffersTheClientIdentityOnce) {
+  const mcp::ClientInfo second{"second", "9"};
   struct Case {
-    Json params;
-    std::optional<mcp_bridge::ClientIdentity> recorded;
+    std::optional<mcp::ClientInfo> first;
+    mcp_bridge::ClientIdentity recorded;
   };
   const Case cases[] = {
-      {{{"clientInfo", {{"name", "claude"}, {"version", "1.2"}}}},
-       mcp_bridge::ClientIdentity{"claude", "1.2"}},
-      {{{"clientInfo", {{"name", "claude"}}}}, mcp_bridge::ClientIdentity{"claude", std::nullopt}},
-      {{{"clientInfo", {{"name", "claude"}, {"version", 3}}}},
-       mcp_bridge::ClientIdentity{"claude", std::nullopt}},
-      {{{"clientInfo", {{"name", ""}, {"version", ""}}}}, mcp_bridge::ClientIdentity{"", ""}},
-      {{{"clientInfo", {{"version", "1.2"}}}}, std::nullopt},
-      {{{"clientInfo", {{"name", 5}}}}, std::nullopt},
-      {{{"clientInfo", "claude"}}, std::nullopt},
-      {Json::object(), std::nullopt},
-      {nullptr, std::nullopt},
+      {mcp::ClientInfo{"claude", "1.2"}, {"claude", "1.2"}},
+      {mcp::ClientInfo{"claude", std::nullopt}, {"claude", std::nullopt}},
+      {mcp::ClientInfo{"", ""}, {"", ""}},
+      {std::nullopt, {"second", "9"}},
   };
   for (const Case& c : cases) {
     McpServer server("/tmp/nowhere", {}, {}, false);
-    server.initialize(c.params);
-    server.initialize({{"clientInfo", {{"name", "second"}, {"version", "9"}}}});
+    ASSERT_TRUE(server.initialize(c.first));
+    ASSERT_TRUE(server.initialize(second));
     const mcp_bridge::ClientIdentity* recorded = server.bridge()->client_identity().get();
-    const mcp_bridge::ClientIdentity expected =
-        c.recorded.value_or(mcp_bridge::ClientIdentity{"second", "9"});
-    ASSERT_NE(recorded, nullptr) << c.params.dump();
-    EXPECT_EQ(*recorded, expected) << c.params.dump();
+    ASSERT_NE(recorded, nullptr) << c.recorded.name;
+    EXPECT_EQ(*recorded, c.recorded);
   }
 }
 
@@ -264,7 +252,8 @@ TEST(McpServerInitialize, BridgeFollowsTheDirectory) {
   McpServer without(std::nullopt, {}, {}, true);
   EXPECT_EQ(without.bridge(), nullptr);
   EXPECT_TRUE(without.library_mode());
-  EXPECT_EQ(without.initialize({{"clientInfo", {{"name", "x"}}}})["serverInfo"]["name"], "veltu");
+  EXPECT_EQ((*without.initialize(mcp::ClientInfo{"x", std::nullopt}))["serverInfo"]["name"],
+            "veltu");
 }
 
 }  // namespace
