@@ -3,37 +3,30 @@
 #include <stdlib.h>
 
 #include <array>
-#include <asio/co_spawn.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/io_context.hpp>
-#include <asio/local/stream_protocol.hpp>
 #include <asio/post.hpp>
-#include <asio/read_until.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 #include <filesystem>
-#include <set>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
+
+#include "bin/veltu_sample_app/one_line_server.hpp"
 
 namespace test_support {
 
 namespace {
 
-using asio::local::stream_protocol;
 constexpr auto no_throw = asio::experimental::as_tuple(asio::use_awaitable);
 
 const char* const default_reply = R"({"isError":false,"kind":"text","message":"ok"})";
 
-// One accepted connection; the stand-in keeps it to close it when it stops.
-struct Connection {
-  explicit Connection(stream_protocol::socket s)
-      : socket(std::move(s)), timer(socket.get_executor()) {}
-  stream_protocol::socket socket;
-  asio::steady_timer timer;
-};
+// Far beyond any request line the tests send.
+constexpr std::size_t max_request_bytes = 64 * 1024 * 1024;
 
 std::string make_temp_dir() {
   // Short on purpose: a socket path must fit in about 104 bytes on every platform.
@@ -43,9 +36,6 @@ std::string make_temp_dir() {
   }
   return pattern;
 }
-
-// Nothing may escape onto the stand-in's thread: that would end the whole test process.
-constexpr auto ignore_failure = [](const std::exception_ptr&) {};
 
 }  // namespace
 
@@ -71,15 +61,14 @@ Behaviour Behaviour::after(std::chrono::milliseconds wait) && {
 
 struct StandInApp::State {
   asio::io_context io{1};
-  stream_protocol::acceptor acceptor{io};
   std::string dir;
+  std::optional<one_line_server::OneLineServer> server;
   std::thread thread;
 
   mutable std::mutex mutex;
   mutable std::condition_variable arrived;
   Script script;
   std::vector<std::string> log;
-  std::set<std::shared_ptr<Connection>> open;  // touched only on the io thread
 
   Behaviour behaviour_for(const std::string& line) {
     Script current;
@@ -92,42 +81,11 @@ struct StandInApp::State {
     return current(line);
   }
 
-  asio::awaitable<void> accept_loop() {
-    for (;;) {
-      auto [ec, socket] = co_await acceptor.async_accept(no_throw);
-      if (ec == asio::error::operation_aborted || !acceptor.is_open()) {
-        co_return;
-      }
-      if (ec) {
-        continue;  // a failed accept (e.g. out of descriptors) must not end the stand-in
-      }
-      auto connection = std::make_shared<Connection>(std::move(socket));
-      open.insert(connection);
-      asio::co_spawn(io, serve(connection), ignore_failure);
-    }
-  }
-
-  asio::awaitable<void> serve(std::shared_ptr<Connection> c) {
-    try {
-      co_await converse(*c);
-    } catch (const std::exception&) {
-      // A throwing script only costs its own connection.
-    }
-    asio::error_code ignored;
-    c->socket.close(ignored);
-    open.erase(c);
-  }
-
-  asio::awaitable<void> converse(Connection& c) {
-    std::string input;
-    auto [read_ec, length] =
-        co_await asio::async_read_until(c.socket, asio::dynamic_buffer(input), '\n', no_throw);
-    // A closed socket means the stand-in stopped while this read was completing.
-    if (read_ec || !c.socket.is_open()) {
+  asio::awaitable<void> converse(one_line_server::Connection& c, std::optional<std::string> line) {
+    if (!line) {
       co_return;
     }
-    input.resize(length - 1);
-    const Behaviour behaviour = behaviour_for(input);
+    const Behaviour behaviour = behaviour_for(*line);
 
     if (behaviour.delay.count() > 0) {
       c.timer.expires_after(behaviour.delay);
@@ -163,16 +121,6 @@ struct StandInApp::State {
       }
     }
   }
-
-  void stop() {
-    for (const auto& c : open) {
-      asio::error_code ignored;
-      c->timer.cancel();
-      c->socket.close(ignored);
-    }
-    asio::error_code ignored;
-    acceptor.close(ignored);
-  }
 };
 
 StandInApp::StandInApp() : StandInApp(Script{}) {}
@@ -183,24 +131,25 @@ StandInApp::StandInApp(Script script) : state_(std::make_shared<State>()) {
   }
   state_->script = std::move(script);
   state_->dir = make_temp_dir();
+  State* state = state_.get();
   try {
-    const stream_protocol::endpoint endpoint(socket_path());
-    state_->acceptor.open(endpoint.protocol());
-    state_->acceptor.bind(endpoint);
-    state_->acceptor.listen(asio::socket_base::max_listen_connections);
+    state->server.emplace(
+        state->io, socket_path(),
+        [state](one_line_server::Connection& c, std::optional<std::string> line) {
+          return state->converse(c, std::move(line));
+        },
+        max_request_bytes);
   } catch (const std::exception& e) {
     std::error_code ignored;
     std::filesystem::remove_all(state_->dir, ignored);
     throw std::runtime_error(std::string("stand-in app: cannot listen: ") + e.what());
   }
-  State* state = state_.get();
-  asio::co_spawn(state->io, state->accept_loop(), ignore_failure);
   state->thread = std::thread([state] { state->io.run(); });
 }
 
 StandInApp::~StandInApp() {
   State* state = state_.get();
-  asio::post(state->io, [state] { state->stop(); });
+  asio::post(state->io, [state] { state->server->stop(); });
   state->thread.join();
   std::error_code ignored;
   std::filesystem::remove_all(state->dir, ignored);
