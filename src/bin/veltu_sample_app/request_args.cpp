@@ -76,7 +76,7 @@ const Json& Args::array(const char* name) const {
 const Json& Args::object(const char* name) const {
   const Json* value = find(name);
   if (!value || !value->is_object()) {
-    fail(name, "an object");
+    fail(name, "a JSON object");
   }
   return *value;
 }

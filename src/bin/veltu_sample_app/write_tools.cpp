@@ -193,7 +193,7 @@ ToolAnswer update_chapters(AppState& state, const Args& args, bool) {
   const Json& given = args.array("chapters");
   std::vector<std::pair<Offset, Chapter>> kept;
   for (std::size_t i = 0; i < given.size(); ++i) {
-    const Args chapter(given[i], "chapters[" + std::to_string(i) + "].");
+    const Args chapter(given[i], "args.chapters[" + std::to_string(i) + "].");
     const std::string timestamp = chapter.text("timestamp");
     const std::string title = trimmed(chapter.text("title"));
     const auto offset = parse_offset(timestamp);
