@@ -9,7 +9,7 @@
 #include "bin/veltu_sample_app/sample_app.hpp"
 #include "bin/veltu_sample_app/time_text.hpp"
 #include "mcp_bridge/records.hpp"
-#include "mcp_bridge/wire.hpp"
+#include "mcp_bridge/wire_codec.hpp"
 
 namespace sample_app_test {
 

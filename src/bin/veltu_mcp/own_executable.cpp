@@ -9,7 +9,7 @@
 #include <mach-o/dyld.h>
 #endif
 
-namespace veltu_startup {
+namespace veltu_mcp {
 namespace {
 
 std::optional<std::filesystem::path> canonical_or_nothing(const std::filesystem::path& path) {
@@ -45,4 +45,4 @@ std::optional<std::filesystem::path> own_executable(const char* argv0) {
   return std::nullopt;
 }
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

@@ -60,7 +60,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
 
 // Installed: <prefix>/share/veltu-mcp/; in a build tree: beside the executable.
 std::string default_library(const char* argv0) {
-  if (auto exe = veltu_startup::own_executable(argv0)) {
+  if (auto exe = veltu_mcp::own_executable(argv0)) {
     const fs::path installed =
         exe->parent_path().parent_path() / "share/veltu-mcp" / library_file_name;
     if (fs::exists(installed)) {
