@@ -10,6 +10,7 @@
 #include <exception>
 #include <string_view>
 
+#include "mcp_bridge/connect.hpp"
 #include "mcp_bridge/utf8.hpp"
 
 namespace mcp_bridge {
@@ -47,7 +48,7 @@ asio::awaitable<Outcome> read_first_line(stream_protocol::socket& socket) {
 
 asio::awaitable<Outcome> converse(stream_protocol::socket& socket, const Endpoint& endpoint,
                                   const std::string& request_line) {
-  if (auto [ec] = co_await socket.async_connect(endpoint, no_throw); ec) {
+  if (auto ec = co_await connect_while_pending(socket, endpoint)) {
     co_return system_failure(ec);
   }
   // No half-close afterwards: the app answers after one line, not at the end of the stream.

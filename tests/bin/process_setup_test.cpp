@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bin/veltu_mcp/descriptor_limit.hpp"
 #include "bin/veltu_mcp/logging.hpp"
 #include "bin/veltu_mcp/standard_streams.hpp"
 #include "bin/veltu_mcp/utf8.hpp"
@@ -79,6 +80,28 @@ TEST(StandardStreams, BrokenPipeIsAnErrorNotASignal) {
               ::close(fds[0]);
               const bool failed = ::write(fds[1], "x", 1) == -1 && errno == EPIPE;
               return failed ? 0 : 2;
+            }),
+            0);
+}
+
+TEST(DescriptorLimit, SoftLimitRisesToTheHardOne) {
+  EXPECT_EQ(in_child([] {
+              rlimit limit{};
+              ::getrlimit(RLIMIT_NOFILE, &limit);
+              if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max < 64) {
+                return 0;  // nothing to show here
+              }
+              limit.rlim_cur = 32;
+              if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                return 1;
+              }
+              const rlim_t raised = veltu_startup::raise_descriptor_limit();
+              ::getrlimit(RLIMIT_NOFILE, &limit);
+              if (raised != limit.rlim_cur || raised <= 32) {
+                return 2;
+              }
+              // Once raised it stays where it is.
+              return veltu_startup::raise_descriptor_limit() == raised ? 0 : 3;
             }),
             0);
 }

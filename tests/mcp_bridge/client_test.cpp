@@ -8,12 +8,14 @@
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <filesystem>
+#include <future>
 #include <ostream>
 #include <string>
 
 #include "exchange_helpers.hpp"
 #include "mcp_bridge/wire_codec.hpp"
 #include "record_printers.hpp"
+#include "support/busy_app.hpp"
 #include "support/stand_in_app.hpp"
 #include "support/temp_dir.hpp"
 
@@ -337,6 +339,41 @@ INSTANTIATE_TEST_SUITE_P(
                       NoAppCase{"NobodyListening", std::errc::connection_refused},
                       NoAppCase{"PathTooLong", std::errc::filename_too_long}),
     [](const auto& info) { return info.param.name; });
+
+class ExchangeWithBusyApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!app_.keeps_connections_pending()) {
+      GTEST_SKIP() << "this system refuses a connection to a full backlog";
+    }
+  }
+
+  TempDir dir_;
+  test_support::BusyApp app_{dir_.path()};
+  const BridgeClient client_{dir_.path()};
+  asio::thread_pool pool_{1};
+};
+
+// A connection the system keeps pending is waited for, not taken for an absent app.
+TEST_F(ExchangeWithBusyApp, WaitsUntilTheAppAccepts) {
+  auto answer =
+      asio::co_spawn(asio::make_strand(pool_), client_.call(get_meeting, 10s), asio::use_future);
+  EXPECT_EQ(answer.wait_for(300ms), std::future_status::timeout);
+  EXPECT_EQ(app_.accept_and_answer(ok_line, 5s), get_meeting_line);
+  const auto result = answer.get();
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_EQ(*result, ok_reply);
+}
+
+TEST_F(ExchangeWithBusyApp, TimesOutWhenTheAppNeverAccepts) {
+  const auto start = Clock::now();
+  const auto result = run_on_strand(pool_, client_.call(get_meeting, 300ms));
+  const auto took = elapsed_since(start);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, BridgeErrorKind::timed_out);
+  EXPECT_GE(took, 300ms);
+  EXPECT_LT(took, 3s);  // far below "never", with room for a loaded machine
+}
 
 }  // namespace
 }  // namespace mcp_bridge

@@ -5,6 +5,7 @@
 
 #include "bin/veltu_mcp/command_line.hpp"
 #include "bin/veltu_mcp/db_path.hpp"
+#include "bin/veltu_mcp/descriptor_limit.hpp"
 #include "bin/veltu_mcp/run_server.hpp"
 #include "bin/veltu_mcp/standard_streams.hpp"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   using namespace veltu_mcp;
   reopen_closed_standard_streams();
   ignore_broken_pipe();
+  raise_descriptor_limit();
 
   std::optional<asio::thread_pool> pool;
   try {

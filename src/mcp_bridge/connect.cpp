@@ -1,0 +1,77 @@
+#include "mcp_bridge/connect.hpp"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <cerrno>
+#include <chrono>
+
+namespace mcp_bridge {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Nothing signals when a full backlog has room again, so a refused attempt is repeated after
+// a pause that grows from the first to the longest.
+constexpr std::chrono::milliseconds first_pause = 1ms;
+constexpr std::chrono::milliseconds longest_pause = 50ms;
+
+std::error_code system_error(int number) {
+  return {number, std::system_category()};
+}
+
+std::error_code pending_connection_error(int fd) {
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+    return system_error(errno);
+  }
+  return system_error(error);
+}
+
+}  // namespace
+
+asio::awaitable<std::error_code> connect_while_pending(
+    asio::local::stream_protocol::socket& socket,
+    const asio::local::stream_protocol::endpoint& endpoint) {
+  std::error_code ec;
+  socket.open(endpoint.protocol(), ec);
+  if (!ec) {
+    socket.non_blocking(true, ec);
+  }
+  if (ec) {
+    co_return ec;
+  }
+  // Asio's own connect cannot be used: it takes EAGAIN for a connection in progress and
+  // reports the still unconnected socket as connected.
+  asio::steady_timer pause(socket.get_executor());
+  auto next_pause = first_pause;
+  for (;;) {
+    if (::connect(socket.native_handle(), endpoint.data(),
+                  static_cast<socklen_t>(endpoint.size())) == 0) {
+      co_return std::error_code{};
+    }
+    const int error = errno;
+    if (error == EINPROGRESS || error == EINTR) {
+      // The connection completes in the background; the socket turns writable when it has.
+      co_await socket.async_wait(asio::socket_base::wait_write,
+                                 asio::redirect_error(asio::use_awaitable, ec));
+      co_return ec ? ec : pending_connection_error(socket.native_handle());
+    }
+    if (error != EAGAIN && error != EWOULDBLOCK) {
+      co_return system_error(error);
+    }
+    pause.expires_after(next_pause);
+    co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) {
+      co_return ec;
+    }
+    next_pause = std::min(next_pause * 2, longest_pause);
+  }
+}
+
+}  // namespace mcp_bridge
