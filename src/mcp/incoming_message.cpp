@@ -2,16 +2,14 @@
 
 #include <utility>
 
+#include "json_text/strict_reader.hpp"
 #include "mcp/answer.hpp"
 #include "mcp/json_rpc_error.hpp"
 
 namespace mcp {
 namespace {
 
-// The parser's own detail can quote a long stretch of the input.
 constexpr std::size_t max_detail_bytes = 200;
-
-struct NestingTooDeep {};
 
 Invalid parse_error(std::string detail) {
   return Invalid{error_answer(
@@ -25,12 +23,8 @@ Invalid invalid_request(Json id, const char* reason) {
                                   std::string("Invalid Request: ") + reason, std::nullopt})};
 }
 
-// nlohmann's message without its "[json.exception.parse_error.101] " tag, cut short.
-std::string parser_detail(const char* what) {
-  std::string_view text(what);
-  if (auto tag_end = text.find("] "); text.starts_with('[') && tag_end != std::string_view::npos) {
-    text.remove_prefix(tag_end + 2);
-  }
+// The reader's detail can quote a long stretch of the input; it is cut short.
+std::string cut_detail(std::string_view text) {
   std::string detail(text.substr(0, max_detail_bytes));
   if (text.size() > max_detail_bytes) {
     detail += "...";
@@ -48,23 +42,14 @@ std::optional<Incoming> classify_line(std::string_view line, int max_depth) {
   if (blank(line)) {
     return std::nullopt;
   }
-  // The callback sees each container before it is opened, at the depth of its parent.
-  auto depth_guard = [max_depth](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= max_depth) {
-      throw NestingTooDeep{};
-    }
-    return true;
-  };
-  Json message;
-  try {
-    message = Json::parse(line.begin(), line.end(), depth_guard);
-  } catch (const NestingTooDeep&) {
-    return parse_error("nesting deeper than " + std::to_string(max_depth) + " levels");
-  } catch (const Json::exception& error) {
-    return parse_error(parser_detail(error.what()));
+  // A member named twice keeps its last value, as clients have always seen it.
+  const json_text::ReadRules rules{static_cast<std::size_t>(max_depth),
+                                   json_text::RepeatedMember::keep_last};
+  auto message = json_text::read_json(line, rules);
+  if (!message) {
+    return parse_error(cut_detail(message.error().message));
   }
-  return classify_message(std::move(message));
+  return classify_message(std::move(*message));
 }
 
 Incoming classify_message(Json message) {

@@ -1,13 +1,12 @@
 #include "mcp/session_failure.hpp"
 
-#include "mcp/json.hpp"
+#include "json_text/json_quoted.hpp"
 
 namespace mcp {
 namespace {
 
-// Quoted with JSON escapes, so that any bytes in a detail stay on one printable line.
 std::string quoted(const std::string& text) {
-  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return json_text::json_quoted(text);
 }
 
 struct Renderer {

@@ -120,7 +120,7 @@ Decoded decode_reply(std::string_view text) {
       return candidate.decode(*tree);
     }
   }
-  return tl::unexpected("unknown kind " + in_quotes(*kind));
+  return tl::unexpected("unknown kind " + json_text::json_quoted(*kind));
 }
 
 }  // namespace mcp_bridge

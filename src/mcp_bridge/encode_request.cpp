@@ -1,7 +1,7 @@
 #include <exception>
 #include <string_view>
 
-#include "mcp_bridge/json_library_message.hpp"
+#include "json_text/library_message.hpp"
 #include "mcp_bridge/wire_codec.hpp"
 
 namespace mcp_bridge {
@@ -94,7 +94,8 @@ tl::expected<std::string, std::string> encode_request(const BridgeRequest& reque
     line += '\n';
     return line;
   } catch (const std::exception& e) {
-    return tl::unexpected("cannot encode the request: " + json_library_message(e.what()));
+    return tl::unexpected("cannot encode the request: " +
+                          json_text::json_library_message(e.what()));
   }
 }
 

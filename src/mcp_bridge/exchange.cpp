@@ -10,8 +10,8 @@
 #include <exception>
 #include <string_view>
 
+#include "json_text/utf8.hpp"
 #include "mcp_bridge/connect.hpp"
-#include "mcp_bridge/utf8.hpp"
 
 namespace mcp_bridge {
 
@@ -65,14 +65,14 @@ asio::awaitable<Outcome> converse(stream_protocol::socket& socket, const Endpoin
   if (!answer) {
     co_return answer;
   }
-  if (const auto offset = invalid_utf8_offset(*answer)) {
+  if (const auto offset = json_text::invalid_utf8_offset(*answer)) {
     co_return tl::unexpected(
         BridgeError{BridgeErrorKind::invalid_data,
                     {},
                     "the answer is not valid UTF-8 (byte " + std::to_string(*offset) + ")"});
   }
   // Trimmed in place: an answer may be megabytes long.
-  const std::string_view trimmed = trim_unicode_whitespace(*answer);
+  const std::string_view trimmed = json_text::trim_unicode_whitespace(*answer);
   const auto start = static_cast<std::size_t>(trimmed.data() - answer->data());
   answer->resize(start + trimmed.size());
   answer->erase(0, start);

@@ -4,27 +4,24 @@
 #include <string_view>
 #include <tl/expected.hpp>
 
+#include "json_text/json_quoted.hpp"
 #include "mcp_bridge/records.hpp"
 
 // Typed access to the members of a decoded JSON object, failing with a message that names the
 // member. The decoders own their tree, so values are moved out rather than copied.
 namespace mcp_bridge::json_members {
 
-inline std::string in_quotes(std::string_view name) {
-  return "\"" + std::string(name) + "\"";
-}
-
 // A required member of any JSON type, null included.
 inline tl::expected<Json*, std::string> required(Json& object, std::string_view name) {
   const auto found = object.find(name);
   if (found == object.end()) {
-    return tl::unexpected("member " + in_quotes(name) + " is missing");
+    return tl::unexpected("member " + json_text::json_quoted(name) + " is missing");
   }
   return &*found;
 }
 
 inline std::string wrong_type(std::string_view name, std::string_view expected, const Json& got) {
-  return "member " + in_quotes(name) + " must be " + std::string(expected) + ", not " +
+  return "member " + json_text::json_quoted(name) + " must be " + std::string(expected) + ", not " +
          got.type_name();
 }
 

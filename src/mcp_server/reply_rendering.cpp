@@ -3,7 +3,7 @@
 #include <string_view>
 #include <variant>
 
-#include "mcp_server/value_description.hpp"
+#include "json_text/json_quoted.hpp"
 
 namespace mcp_server {
 namespace {
@@ -22,7 +22,7 @@ class RecordWriter {
     return *this;
   }
   RecordWriter& text(std::string_view name, std::string_view value) {
-    return field(name, debug_quoted(value));
+    return field(name, json_text::json_quoted(value));
   }
   void close() { out_.append(" }"); }
 

@@ -12,7 +12,6 @@
 #include "bin/veltu_mcp/descriptor_limit.hpp"
 #include "bin/veltu_mcp/logging.hpp"
 #include "bin/veltu_mcp/standard_streams.hpp"
-#include "bin/veltu_mcp/utf8.hpp"
 
 namespace {
 
@@ -95,13 +94,13 @@ TEST(DescriptorLimit, SoftLimitRisesToTheHardOne) {
               if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
                 return 1;
               }
-              const rlim_t raised = veltu_startup::raise_descriptor_limit();
+              const rlim_t raised = veltu_mcp::raise_descriptor_limit();
               ::getrlimit(RLIMIT_NOFILE, &limit);
               if (raised != limit.rlim_cur || raised <= 32) {
                 return 2;
               }
               // Once raised it stays where it is.
-              return veltu_startup::raise_descriptor_limit() == raised ? 0 : 3;
+              return veltu_mcp::raise_descriptor_limit() == raised ? 0 : 3;
             }),
             0);
 }
@@ -116,28 +115,6 @@ TEST(Colour, OnUnlessNoColorHoldsNonEmptyUtf8) {
   for (const Case& c : cases) {
     EXPECT_EQ(veltu_mcp::colour_wanted(c.no_color), c.colour)
         << (c.no_color ? c.no_color : "(unset)");
-  }
-}
-
-TEST(Utf8, AcceptsOnlyWellFormedText) {
-  struct Case {
-    std::string text;
-    bool valid;
-  };
-  const Case cases[] = {
-      {"", true},
-      {"/Users/a/veltu.sqlite", true},
-      {"\xc3\xa9t\xc3\xa9", true},
-      {"\xf0\x9f\x8e\x99", true},
-      {"\xff", false},
-      {"\xc3", false},              // cut short
-      {"\xc0\xaf", false},          // overlong
-      {"\xed\xa0\x80", false},      // surrogate
-      {"\xf4\x90\x80\x80", false},  // above U+10FFFF
-      {std::string("a\0b", 3), true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(veltu_mcp::is_valid_utf8(c.text), c.valid);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/trailing_bytes.hpp"
+
 namespace {
 
 using mcp::Json;
@@ -107,6 +109,34 @@ TEST(ClassifyLine, InvalidUtf8IsAParseError) {
   EXPECT_EQ(answer["error"]["message"],
             "Parse error: parse error at line 1, column 3: syntax error while parsing value - "
             "invalid string: ill-formed UTF-8 byte; last read: '\"\xff'");
+}
+
+// Every byte of a line counts: nothing but whitespace may follow the message, not even after a
+// NUL byte, which the JSON library alone takes for the end of the input.
+TEST(ClassifyLine, AnythingAfterTheMessageIsAParseError) {
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  ASSERT_TRUE(std::holds_alternative<mcp::Request>(*mcp::classify_line(ping + " \t")));
+  for (const std::string& suffix : test_support::breaking_suffixes(300)) {
+    auto message = mcp::classify_line(ping + suffix);
+    ASSERT_TRUE(message.has_value());
+    const auto* invalid = std::get_if<mcp::Invalid>(&*message);
+    ASSERT_NE(invalid, nullptr) << testing::PrintToString(suffix);
+    EXPECT_EQ(invalid->answer["error"]["code"], -32700) << testing::PrintToString(suffix);
+    EXPECT_EQ(invalid->answer["id"], nullptr);
+  }
+  auto nul_then_garbage = mcp::classify_line(ping + std::string("\0garbage", 8));
+  EXPECT_EQ(std::get<mcp::Invalid>(*nul_then_garbage).answer,
+            Json::parse(parse_error("Parse error: NUL byte at index 40")));
+}
+
+TEST(ClassifyLine, RepeatedMemberKeepsTheLastValue) {
+  auto message = mcp::classify_line(
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/list","method":"ping","params":{"a":1,"a":2}})");
+  ASSERT_TRUE(message.has_value());
+  const auto* request = std::get_if<mcp::Request>(&*message);
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(request->method, "ping");
+  EXPECT_EQ(request->params, (Json{{"a", 2}}));
 }
 
 TEST(ClassifyLine, BlankLinesAreSkipped) {

@@ -5,6 +5,7 @@
 
 #include "mcp_bridge/wire_codec.hpp"
 #include "record_printers.hpp"
+#include "support/trailing_bytes.hpp"
 
 namespace mcp_bridge {
 namespace {
@@ -89,6 +90,40 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"Depth127Objects", structured_with_nested_objects(126),
                   reply::Structured{Json::parse(structured_with_nested_objects(126))["value"]}}),
     [](const auto& info) { return info.param.name; });
+
+// Every byte of the line counts: nothing but whitespace may follow the answer, not even after a
+// NUL byte, which the JSON library alone takes for the end of the input.
+TEST(DecodeReplyBytes, AnythingAfterTheAnswerFails) {
+  const std::string answers[] = {
+      R"({"kind":"text","message":"Done.","isError":false})",
+      R"({"kind":"structured","value":{"a":[1,"x"]}})",
+      R"({"kind":"resourceList","entries":[]})",
+  };
+  for (const std::string& answer : answers) {
+    ASSERT_TRUE(decode_reply(answer + " \t\r").has_value()) << answer;
+    for (const std::string& suffix : test_support::breaking_suffixes(200)) {
+      EXPECT_FALSE(decode_reply(answer + suffix).has_value())
+          << answer << testing::PrintToString(suffix);
+    }
+  }
+  EXPECT_EQ(decode_reply(answers[0] + std::string("\0junk", 5)).error(),
+            "invalid JSON: NUL byte at index 49");
+}
+
+TEST(DecodeImportReplyBytes, AnythingAfterTheAnswerFails) {
+  const std::string answers[] = {
+      R"({"meetingId":"m-42"})",
+      R"({"rejection":{"reason":"badFile","message":"not audio"}})",
+      "{}",
+  };
+  for (const std::string& answer : answers) {
+    ASSERT_TRUE(decode_import_reply(answer + " ").has_value()) << answer;
+    for (const std::string& suffix : test_support::breaking_suffixes(200)) {
+      EXPECT_FALSE(decode_import_reply(answer + suffix).has_value())
+          << answer << testing::PrintToString(suffix);
+    }
+  }
+}
 
 struct FailureCase {
   std::string name;

@@ -123,7 +123,7 @@ const DecodeCase decode_cases[] = {
      R"({"meeting_id":"m","title":"  Weekly \"sync\"\n"})",
      R"({"meeting_id":"m","title":"  Weekly \"sync\"\n"})", ""},
     {"offending_string_escaped", round_trip<ListMeetingsArgs>, R"({"limit":"a\"b\\c\n\t\u0001"})",
-     "", "invalid type: string \"a\\\"b\\\\c\\n\\t\\u{1}\", expected i64"},
+     "", "invalid type: string \"a\\\"b\\\\c\\n\\t\\u0001\", expected i64"},
 
     // Order of visiting.
     {"unknown_members_ignored", round_trip<MeetingTagArgs>,
@@ -221,44 +221,6 @@ TEST(DecodeRecord, FillsEveryMemberFromItsField) {
   EXPECT_EQ(search->limit, -3);
   EXPECT_EQ(search->meeting_id, std::nullopt);
 }
-
-struct QuotedCase {
-  std::string label;
-  std::string text;
-  std::string quoted;
-};
-
-const QuotedCase quoted_cases[] = {
-    {"plain", "hello", R"("hello")"},
-    {"empty", "", R"("")"},
-    {"quote_and_backslash", R"(say "hi" \ bye)", R"("say \"hi\" \\ bye")"},
-    {"line_breaks_and_tab", "a\nb\rc\td", R"("a\nb\rc\td")"},
-    {"nul", std::string("a\0b", 3), R"("a\u{0}b")"},
-    {"other_c0_controls", "\x01\x1b\x1f", R"("\u{1}\u{1b}\u{1f}")"},
-    {"delete", "\x7f", R"("\u{7f}")"},
-    {"c1_control", "\xc2\x85", R"("\u{85}")"},
-    {"printable_non_ascii_kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\x99 \xc2\xa0",
-     "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\x99 \xc2\xa0\""},
-    {"single_quote_kept", "it's", R"("it's")"},
-    {"invalid_byte", "a\xff", R"("a\xff")"},
-    {"truncated_sequence", "\xe2\x82", R"("\xe2\x82")"},
-    {"overlong_form", "\xc0\xaf", R"("\xc0\xaf")"},
-    {"surrogate", "\xed\xa0\x80", R"("\xed\xa0\x80")"},
-    {"above_unicode_range", "\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},
-};
-
-void PrintTo(const QuotedCase& c, std::ostream* out) {
-  *out << c.label;
-}
-
-class DebugQuotedTest : public testing::TestWithParam<QuotedCase> {};
-
-TEST_P(DebugQuotedTest, QuotesAndEscapes) {
-  EXPECT_EQ(debug_quoted(GetParam().text), GetParam().quoted);
-}
-
-INSTANTIATE_TEST_SUITE_P(ValueDescription, DebugQuotedTest, testing::ValuesIn(quoted_cases),
-                         [](const auto& info) { return info.param.label; });
 
 TEST(DescribeValue, NamesEachKindOfValue) {
   const std::pair<Json, std::string> cases[] = {

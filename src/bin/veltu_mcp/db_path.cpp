@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "bin/veltu_mcp/command_line.hpp"
-#include "bin/veltu_mcp/utf8.hpp"
+#include "json_text/utf8.hpp"
 
 namespace veltu_mcp {
 namespace {
@@ -62,7 +62,7 @@ std::string resolve_db_path(const std::vector<std::string>& args, const Environm
   if (auto argument = db_argument(args)) {
     return *argument;
   }
-  if (auto configured = env("VELTU_DB_PATH"); configured && is_valid_utf8(*configured)) {
+  if (auto configured = env("VELTU_DB_PATH"); configured && json_text::is_valid_utf8(*configured)) {
     return *configured;
   }
   if (auto home = home_directory(env, user_home)) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace veltu_startup {
+namespace veltu_mcp {
 
 rlim_t raise_descriptor_limit() {
   rlimit limit{};
@@ -24,4 +24,4 @@ rlim_t raise_descriptor_limit() {
   return ::setrlimit(RLIMIT_NOFILE, &limit) == 0 ? wanted : before;
 }
 
-}  // namespace veltu_startup
+}  // namespace veltu_mcp

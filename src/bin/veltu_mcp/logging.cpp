@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "bin/veltu_mcp/utf8.hpp"
+#include "json_text/utf8.hpp"
 
 namespace veltu_mcp {
 
 bool colour_wanted(const char* no_color) {
-  return no_color == nullptr || *no_color == '\0' || !is_valid_utf8(no_color);
+  return no_color == nullptr || *no_color == '\0' || !json_text::is_valid_utf8(no_color);
 }
 
 void install_stderr_log(bool colour) {

@@ -1,4 +1,4 @@
-#include "mcp_bridge/utf8.hpp"
+#include "json_text/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace mcp_bridge {
+namespace json_text {
 namespace {
 
 struct ValidityCase {
@@ -42,7 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidityCase{"F5Lead", "\xf5\x80\x80\x80", 0},
                       ValidityCase{"TruncatedAtEnd", "a\xe2\x82", 1},
                       ValidityCase{"TruncatedBeforeAscii", "\xe2\x82z", 0},
-                      ValidityCase{"InvalidAfterValid", "\xc3\xa9\xc3(", 2}),
+                      ValidityCase{"InvalidAfterValid", "\xc3\xa9\xc3(", 2},
+                      // Long ASCII runs are checked eight bytes at a time.
+                      ValidityCase{"InvalidAfterLongAscii",
+                                   "0123456789abcd\x80"
+                                   "xyz0123456789",
+                                   14},
+                      ValidityCase{"SequenceAcrossWords",
+                                   "0123456\xe4\xbc\x9a"
+                                   "89abcdef",
+                                   std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 struct TrimCase {
@@ -78,4 +87,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace mcp_bridge
+}  // namespace json_text

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace mcp_bridge {
+namespace json_text {
 
-// A JSON library failure's text without its "[json.exception.type_error.316] " prefix.
+// A JSON library failure's text without its "[json.exception.type_error.316] " tag.
 inline std::string json_library_message(std::string_view what) {
   if (what.starts_with("[json.exception.")) {
     if (const auto end = what.find("] "); end != std::string_view::npos) {
@@ -15,4 +15,4 @@ inline std::string json_library_message(std::string_view what) {
   return std::string(what);
 }
 
-}  // namespace mcp_bridge
+}  // namespace json_text

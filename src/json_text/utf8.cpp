@@ -1,8 +1,9 @@
-#include "mcp_bridge/utf8.hpp"
+#include "json_text/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
-namespace mcp_bridge {
+namespace json_text {
 
 namespace {
 
@@ -62,10 +63,21 @@ bool is_continuation(std::uint8_t b) {
   return (b & 0xC0) == 0x80;
 }
 
+// Answers of the app run to megabytes and are mostly ASCII: eight bytes are checked at once.
+bool ascii_word_at(std::string_view text, std::size_t i) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data() + i, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
+}
+
 }  // namespace
 
 std::optional<std::size_t> invalid_utf8_offset(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    if (i + 8 <= bytes.size() && ascii_word_at(bytes, i)) {
+      i += 8;
+      continue;
+    }
     const std::size_t length = sequence_length(bytes, i);
     if (length == 0) {
       return i;
@@ -97,4 +109,4 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
   return text;
 }
 
-}  // namespace mcp_bridge
+}  // namespace json_text

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <tl/expected.hpp>
+
+namespace json_text {
+
+// What a member named twice within one object does.
+enum class RepeatedMember {
+  refuse,     // the text fails to read
+  keep_last,  // the later value replaces the earlier one
+};
+
+// The rules one reader applies beyond the JSON grammar.
+struct ReadRules {
+  // Arrays and objects may nest this deep, the outermost value counting as the first level.
+  std::size_t max_depth;
+  RepeatedMember repeated_member;
+};
+
+struct ReadFailure {
+  enum class Kind {
+    syntax,           // not JSON; `message` is the parser's text without its tag
+    repeated_member,  // a member named twice under RepeatedMember::refuse
+    too_deep,         // nesting beyond ReadRules::max_depth
+  };
+  Kind kind;
+  std::string message;
+};
+
+// Exactly one JSON value with nothing but JSON whitespace after it. Every byte of the text
+// counts: a NUL byte anywhere fails (the library's parser would take it for the end of the
+// input), as does nesting beyond the rules' depth, before a deeper container is built.
+tl::expected<nlohmann::json, ReadFailure> read_json(std::string_view text, const ReadRules& rules);
+
+}  // namespace json_text
