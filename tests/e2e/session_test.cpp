@@ -367,6 +367,10 @@ INSTANTIATE_TEST_SUITE_P(
                     parse_error("Parse error: parse error at line 1, column 2: syntax error while "
                                 "parsing value - invalid string: ill-formed UTF-8 byte; last "
                                 "read: '\"\xEF\xBF\xBD'")},
+        // Every byte of a line counts: the ping is not answered as a ping.
+        BadLineCase{"PingThenNulAndGarbage",
+                    R"({"jsonrpc":"2.0","id":9,"method":"ping"})" + std::string("\0garbage", 8),
+                    parse_error("Parse error: NUL byte at index 40")},
         BadLineCase{"TooDeep", std::string(200000, '['),
                     parse_error("Parse error: nesting deeper than 512 levels")},
         BadLineCase{"Array", R"([{"jsonrpc":"2.0","id":5,"method":"ping"}])",

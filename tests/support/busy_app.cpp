@@ -26,6 +26,15 @@ sockaddr_un address_of(const std::string& path) {
   return address;
 }
 
+// Not inherited by a child process, which would keep a filler's connection open.
+int local_socket() {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd >= 0) {
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  return fd;
+}
+
 int remaining_ms(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -64,14 +73,14 @@ void write_all(int fd, const std::string& bytes) {
 BusyApp::BusyApp(const std::string& dir) {
   const sockaddr_un address = address_of(dir + "/mcp-bridge.sock");
   const auto* generic = reinterpret_cast<const sockaddr*>(&address);
-  listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  listener_ = local_socket();
   if (listener_ < 0 || ::bind(listener_, generic, sizeof address) != 0 ||
       ::listen(listener_, 0) != 0) {
     throw std::runtime_error(std::string("busy app: cannot listen: ") + std::strerror(errno));
   }
   // A handful of connections fills a backlog of zero on every system this runs on.
   for (int attempt = 0; attempt < 64; ++attempt) {
-    const int filler = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int filler = local_socket();
     ::fcntl(filler, F_SETFL, ::fcntl(filler, F_GETFL) | O_NONBLOCK);
     if (::connect(filler, generic, sizeof address) == 0) {
       fillers_.push_back(filler);
