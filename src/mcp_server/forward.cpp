@@ -83,9 +83,9 @@ const ToolResult& bridge_unavailable_result() {
   return result;
 }
 
-asio::awaitable<ToolOutcome> forward_tool_args(const McpServer& server, std::string_view name,
+asio::awaitable<ToolOutcome> forward_tool_args(const McpServer& server, std::string name,
                                                Json args) {
-  BridgeOutcome outcome = co_await send_tool_request(server, std::string(name), std::move(args));
+  BridgeOutcome outcome = co_await send_tool_request(server, std::move(name), std::move(args));
   if (!outcome) {
     static const ToolResult not_running = ToolResult::error(std::string(app_not_running_text));
     co_return not_running;

@@ -2,7 +2,6 @@
 
 #include <asio/awaitable.hpp>
 #include <string>
-#include <string_view>
 #include <tl/expected.hpp>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "mcp_server/handler_signatures.hpp"
 #include "mcp_server/mcp_server.hpp"
 #include "mcp_server/record_codec.hpp"
+#include "mcp_server/tool_arguments.hpp"
 
 namespace mcp_server {
 
@@ -30,21 +30,25 @@ const mcp::ToolResult& app_not_running_result(bool library_mode);
 
 // A forwarded tool's road once its record is encoded: send, then map the reply; any bridge
 // failure reads as the app not running.
-asio::awaitable<ToolOutcome> forward_tool_args(const McpServer& server, std::string_view name,
+asio::awaitable<ToolOutcome> forward_tool_args(const McpServer& server, std::string name,
                                                Json args);
 
 // The refusal of every forwarded tool on a server without a bridge.
 const mcp::ToolResult& bridge_unavailable_result();
 
-// The whole body of each forwarded tool method: the record goes to the app as a JSON object
-// with every field present, under the tool's own name.
+// The handler of every forwarded tool: the decoded record goes to the app as a JSON object with
+// every field present, under the name the catalogue lists the tool with.
 template <class Record>
-asio::awaitable<ToolOutcome> forward_tool(const McpServer& server, std::string_view name,
-                                          const Record& record) {
-  if (server.bridge() == nullptr) {
-    co_return bridge_unavailable_result();
+asio::awaitable<ToolOutcome> forward_tool(const McpServer& server, std::string name,
+                                          Json arguments) {
+  auto record = decode_tool_arguments<Record>(arguments);
+  if (!record) {
+    return answer_now(tl::unexpected(std::move(record.error())));
   }
-  co_return co_await forward_tool_args(server, name, encode_record(record));
+  if (server.bridge() == nullptr) {
+    return answer_now(bridge_unavailable_result());
+  }
+  return forward_tool_args(server, std::move(name), encode_record(*record));
 }
 
 // The text of a prompt, asked of the app; every failure becomes the text itself.

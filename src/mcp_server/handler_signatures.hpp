@@ -2,6 +2,7 @@
 
 #include <asio/awaitable.hpp>
 #include <functional>
+#include <string>
 
 #include "mcp/json.hpp"
 #include "mcp/prompt_registry.hpp"
@@ -18,8 +19,10 @@ using Json = mcp::Json;
 // A tool call ends as a tool result or, for requests that cannot be served, a JSON-RPC error.
 using ToolOutcome = mcp::Result<mcp::ToolResult>;
 
-// Runs one tool call with the call's "arguments" member (null when absent).
-using ToolHandler = std::function<asio::awaitable<ToolOutcome>(const McpServer&, Json arguments)>;
+// Runs one tool call, given the name the catalogue lists the tool under and the call's
+// "arguments" member (null when absent).
+using ToolHandler =
+    std::function<asio::awaitable<ToolOutcome>(const McpServer&, std::string name, Json arguments)>;
 using ToolCatalogue = mcp::ToolRegistry<ToolHandler>;
 
 // Answers one prompts/get with its "arguments" member (null when absent): the result object

@@ -149,7 +149,8 @@ asio::awaitable<mcp::Result<Json>> McpServer::call_tool(Json params) const {
   if (!entry) {
     co_return mcp::rpc_error(mcp::error_code::invalid_params, "tool not found");
   }
-  ToolOutcome outcome = co_await entry->handler(*this, take_member(params, "arguments"));
+  ToolOutcome outcome =
+      co_await entry->handler(*this, entry->descriptor.name, take_member(params, "arguments"));
   if (!outcome) {
     co_return tl::unexpected(std::move(outcome.error()));
   }

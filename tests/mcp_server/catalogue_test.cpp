@@ -173,7 +173,7 @@ ToolOutcome call(const McpServer& server, std::string_view tool, Json arguments)
   EXPECT_NE(entry, nullptr) << tool;
   asio::io_context context;
   std::optional<ToolOutcome> outcome;
-  asio::co_spawn(context, entry->handler(server, std::move(arguments)),
+  asio::co_spawn(context, entry->handler(server, std::string(tool), std::move(arguments)),
                  [&](std::exception_ptr failure, ToolOutcome result) {
                    EXPECT_EQ(failure, nullptr);
                    outcome = std::move(result);
@@ -230,6 +230,35 @@ TEST(CatalogueHandlers, SendTheDecodedRecordUnderTheToolsName) {
   const Json second = Json::parse(requests[1]);
   EXPECT_EQ(second.at("name"), "add-meeting-tag");
   EXPECT_EQ(second.at("args"), Json::parse(R"({"meeting_id":"m1","tag_name":" Reviewed "})"));
+}
+
+// The smallest arguments the tool's schema accepts: each required member, as a string or an
+// empty list.
+Json smallest_arguments(const Json& schema) {
+  Json arguments = Json::object();
+  for (const auto& name : schema.value("required", Json::array())) {
+    const bool is_list = schema.at("properties").at(name.get<std::string>()).at("type") == "array";
+    arguments[name.get<std::string>()] = is_list ? Json::array() : Json("x");
+  }
+  return arguments;
+}
+
+TEST(CatalogueHandlers, SendEveryToolUnderTheNameItIsListedWith) {
+  test_support::StandInApp app;
+  const McpServer server(app.dir(), build_catalogue(), PromptRouter{}, false);
+  std::vector<std::string> sent;
+  for (const auto& [name, entry] : server.tools().entries()) {
+    if (name == "import-file") {
+      continue;  // an import request carries a file, not a tool name
+    }
+    ASSERT_TRUE(call(server, name, smallest_arguments(*entry.descriptor.input_schema)).has_value())
+        << name;
+    const auto requests = app.requests();
+    ASSERT_EQ(requests.size(), sent.size() + 1) << name;
+    EXPECT_EQ(Json::parse(requests.back()).at("name"), name);
+    sent.push_back(name);
+  }
+  EXPECT_EQ(sent.size(), 15u);
 }
 
 TEST(CatalogueHandlers, OpenMeetingIgnoresItsArguments) {

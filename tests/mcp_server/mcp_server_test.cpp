@@ -50,7 +50,7 @@ mcp_server::ToolCatalogue test_catalogue(Recorder& recorder) {
         name, "The " + name + " tool", std::make_shared<const Json>(Json{{"type", "object"}}),
         mcp::ToolAnnotations{true, std::nullopt, std::nullopt, false}, support};
     catalogue.insert({std::move(descriptor),
-                      [&recorder, refuse](const McpServer&, Json arguments)
+                      [&recorder, refuse](const McpServer&, std::string, Json arguments)
                           -> asio::awaitable<mcp_server::ToolOutcome> {
                         ++recorder.calls;
                         recorder.arguments.push_back(arguments);
