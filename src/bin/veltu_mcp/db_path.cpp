@@ -15,14 +15,6 @@ constexpr std::string_view support_directory = "Library/Application Support";
 constexpr std::string_view app_directory = "Veltu-Kesh";
 constexpr std::string_view db_file_name = "veltu.sqlite";
 
-std::optional<std::string> home_directory(const EnvironmentLookup& env,
-                                          const HomeLookup& user_home) {
-  if (auto home = env("HOME"); home && !home->empty()) {
-    return home;
-  }
-  return user_home();
-}
-
 std::string_view without_trailing_slashes(std::string_view path) {
   while (path.ends_with('/')) {
     path.remove_suffix(1);
@@ -57,18 +49,29 @@ std::optional<std::string> lexical_parent(std::string_view path) {
   return parent.empty() ? std::string("/") : std::string(parent);
 }
 
-std::string resolve_db_path(const std::vector<std::string>& args, const EnvironmentLookup& env,
+DbPathChoice choose_db_path(const std::vector<std::string>& args, const EnvironmentLookup& env,
                             const HomeLookup& user_home) {
   if (auto argument = db_argument(args)) {
-    return *argument;
+    return {*argument, DbPathRule::db_argument};
   }
   if (auto configured = env("VELTU_DB_PATH"); configured && json_text::is_valid_utf8(*configured)) {
-    return *configured;
+    return {*configured, DbPathRule::environment};
   }
-  if (auto home = home_directory(env, user_home)) {
-    return join_path(join_path(join_path(*home, support_directory), app_directory), db_file_name);
+  const auto under = [](const std::string& home) {
+    return join_path(join_path(join_path(home, support_directory), app_directory), db_file_name);
+  };
+  if (auto home = env("HOME"); home && !home->empty()) {
+    return {under(*home), DbPathRule::home_variable};
   }
-  return join_path(".", db_file_name);
+  if (auto home = user_home()) {
+    return {under(*home), DbPathRule::user_database};
+  }
+  return {join_path(".", db_file_name), DbPathRule::working_directory};
+}
+
+std::string resolve_db_path(const std::vector<std::string>& args, const EnvironmentLookup& env,
+                            const HomeLookup& user_home) {
+  return choose_db_path(args, env, user_home).path;
 }
 
 std::optional<std::string> environment_variable(const char* name) {

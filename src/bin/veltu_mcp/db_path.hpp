@@ -22,9 +22,26 @@ std::string join_path(std::string_view first, std::string_view second);
 // system. A bare name has the empty path as parent; the empty path and "/" have none.
 std::optional<std::string> lexical_parent(std::string_view path);
 
+// Which rule gave the database path; the setup check tells the user.
+enum class DbPathRule {
+  db_argument,        // the argument after --db
+  environment,        // VELTU_DB_PATH
+  home_variable,      // the default under HOME
+  user_database,      // the default under the home directory the user database records
+  working_directory,  // ./veltu.sqlite
+};
+
+struct DbPathChoice {
+  std::string path;
+  DbPathRule rule;
+};
+
 // The first rule that gives a path: the argument after --db, then VELTU_DB_PATH when it is
 // UTF-8, then the default under the home directory (HOME when not empty, else the user
 // database), then ./veltu.sqlite.
+DbPathChoice choose_db_path(const std::vector<std::string>& args, const EnvironmentLookup& env,
+                            const HomeLookup& user_home);
+
 std::string resolve_db_path(const std::vector<std::string>& args, const EnvironmentLookup& env,
                             const HomeLookup& user_home);
 
