@@ -1,8 +1,11 @@
 # The front door: `make test` and `make demo` work on a fresh Debian 12 machine.
-.PHONY: all build test asan bench demo format deps test-deps clean
+.PHONY: all build test asan bench demo format deps test-deps install package tidy clean
 
 INTEROP_DIR := tests/interop
 INTEROP_STAMP := $(INTEROP_DIR)/node_modules/.package-lock.json
+# ctest runs as many tests at once as there are processors.
+JOBS ?= $(shell getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
 all: build
 
@@ -21,12 +24,12 @@ build: test-deps $(INTEROP_STAMP)
 	cmake --build --preset dev
 
 test: build
-	ctest --preset dev
+	ctest --preset dev --parallel $(JOBS)
 
 asan: test-deps $(INTEROP_STAMP)
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan
+	ctest --preset asan --parallel $(JOBS)
 
 bench: test-deps
 	cmake --preset release -DVELTU_BUILD_TESTS=ON
@@ -37,6 +40,17 @@ demo: deps
 	cmake --preset release -DVELTU_BUILD_TESTS=OFF
 	cmake --build --preset release --target veltu-mcp
 	scripts/demo build/release/src/bin/veltu_mcp/veltu-mcp
+
+# `make install PREFIX=~/.local`; DESTDIR is honoured for staged installs.
+install: deps
+	cmake --preset package
+	cmake --build --preset package
+	cmake --install build/package --prefix $(PREFIX)
+
+package: deps
+	cmake --preset package
+	cmake --build --preset package
+	cpack --preset package
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

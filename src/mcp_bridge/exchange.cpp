@@ -1,8 +1,6 @@
 #include "mcp_bridge/exchange.hpp"
 
 #include <array>
-#include <asio/experimental/as_tuple.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -10,6 +8,7 @@
 #include <exception>
 #include <string_view>
 
+#include "asio_compat/asio_compat.hpp"
 #include "json_text/utf8.hpp"
 #include "mcp_bridge/connect.hpp"
 
@@ -19,7 +18,7 @@ namespace {
 
 using asio::local::stream_protocol;
 using Outcome = tl::expected<std::string, BridgeError>;
-constexpr auto no_throw = asio::experimental::as_tuple(asio::use_awaitable);
+constexpr auto no_throw = asio_compat::as_tuple(asio::use_awaitable);
 
 tl::unexpected<BridgeError> system_failure(const std::error_code& ec) {
   return tl::unexpected(BridgeError{BridgeErrorKind::io, ec, ec.message()});
@@ -87,7 +86,7 @@ BridgeError timed_out_error() {
 
 asio::awaitable<Outcome> exchange_line(const Endpoint& endpoint, std::string request_line,
                                        std::chrono::steady_clock::time_point deadline) {
-  using namespace asio::experimental::awaitable_operators;
+  using namespace asio_compat::awaitable_operators;
   try {
     const auto executor = co_await asio::this_coro::executor;
     stream_protocol::socket socket(executor);

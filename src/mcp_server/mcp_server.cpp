@@ -6,6 +6,7 @@
 
 #include "mcp/log.hpp"
 #include "mcp_server/resources.hpp"
+#include "veltu_mcp_version.hpp"
 
 namespace mcp_server {
 namespace {
@@ -29,7 +30,7 @@ Json server_description(bool library_mode) {
                                           {"resources", Json::object()},
                                           {"tools", Json::object()}};
   return Json{{"capabilities", std::move(capabilities)},
-              {"serverInfo", {{"name", "veltu"}, {"version", "1.15.2"}}},
+              {"serverInfo", {{"name", "veltu"}, {"version", veltu_mcp::version}}},
               {"instructions", library_mode ? library_instructions : read_write_instructions}};
 }
 

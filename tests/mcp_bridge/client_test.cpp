@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/local/stream_protocol.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
@@ -12,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "asio_compat/asio_compat.hpp"
 #include "exchange_helpers.hpp"
 #include "mcp_bridge/wire_codec.hpp"
 #include "record_printers.hpp"
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Delays, ExchangeDelay,
 
 // Abandoning the awaited operation closes its connection.
 TEST_F(Exchange, DroppedOperationClosesTheConnection) {
-  using namespace asio::experimental::awaitable_operators;
+  using namespace asio_compat::awaitable_operators;
   ASSERT_TRUE(call(get_meeting).has_value());
   const auto baseline = bridge_test::settled_descriptor_count();
   app_.always(Behaviour::never_answer());

@@ -3,7 +3,6 @@
 #include <stdlib.h>
 
 #include <array>
-#include <asio/experimental/as_tuple.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
@@ -15,13 +14,14 @@
 #include <thread>
 #include <utility>
 
+#include "asio_compat/asio_compat.hpp"
 #include "bin/veltu_sample_app/one_line_server.hpp"
 
 namespace test_support {
 
 namespace {
 
-constexpr auto no_throw = asio::experimental::as_tuple(asio::use_awaitable);
+constexpr auto no_throw = asio_compat::as_tuple(asio::use_awaitable);
 
 const char* const default_reply = R"({"isError":false,"kind":"text","message":"ok"})";
 

@@ -1,16 +1,17 @@
 #include "bin/veltu_sample_app/one_line_server.hpp"
 
 #include <asio/co_spawn.hpp>
-#include <asio/experimental/as_tuple.hpp>
 #include <asio/read_until.hpp>
 #include <asio/use_awaitable.hpp>
 #include <set>
+
+#include "asio_compat/asio_compat.hpp"
 
 namespace one_line_server {
 namespace {
 
 using asio::local::stream_protocol;
-constexpr auto no_throw = asio::experimental::as_tuple(asio::use_awaitable);
+constexpr auto no_throw = asio_compat::as_tuple(asio::use_awaitable);
 
 // Nothing may escape onto the io thread: that would end the whole process.
 constexpr auto ignore_failure = [](const std::exception_ptr&) {};

@@ -1,0 +1,27 @@
+include_guard(GLOBAL)
+
+# Options every target of this project is compiled with.
+add_library(veltu_options INTERFACE)
+target_compile_options(veltu_options INTERFACE -Wall -Wextra)
+if(VELTU_WARNINGS_AS_ERRORS)
+  target_compile_options(veltu_options INTERFACE -Werror)
+endif()
+if(VELTU_SANITIZE)
+  target_compile_options(veltu_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                 -fno-sanitize-recover=undefined)
+  target_link_options(veltu_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# The project version as a header, for the server's identity and the setup check.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.hpp.in
+               ${PROJECT_BINARY_DIR}/generated/veltu_mcp_version.hpp @ONLY)
+add_library(veltu_version INTERFACE)
+target_include_directories(veltu_version INTERFACE ${PROJECT_BINARY_DIR}/generated)
+
+# A library of every .cpp in the calling folder (one module), main.cpp aside.
+function(veltu_module_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PRIVATE veltu_options)
+endfunction()
