@@ -5,9 +5,10 @@
 #include <string>
 
 #include "mcp/json.hpp"
-#include "mcp/prompt_registry.hpp"
+#include "mcp/prompt_descriptor.hpp"
+#include "mcp/registry.hpp"
 #include "mcp/result.hpp"
-#include "mcp/tool_registry.hpp"
+#include "mcp/tool_descriptor.hpp"
 #include "mcp/tool_result.hpp"
 
 namespace mcp_server {
@@ -23,12 +24,12 @@ using ToolOutcome = mcp::Result<mcp::ToolResult>;
 // "arguments" member (null when absent).
 using ToolHandler =
     std::function<asio::awaitable<ToolOutcome>(const McpServer&, std::string name, Json arguments)>;
-using ToolCatalogue = mcp::ToolRegistry<ToolHandler>;
+using ToolCatalogue = mcp::Registry<mcp::ToolDescriptor, ToolHandler>;
 
 // Answers one prompts/get with its "arguments" member (null when absent): the result object
 // or a JSON-RPC error.
 using PromptHandler =
     std::function<asio::awaitable<mcp::Result<Json>>(const McpServer&, Json arguments)>;
-using PromptRouter = mcp::PromptRegistry<PromptHandler>;
+using PromptRouter = mcp::Registry<mcp::PromptDescriptor, PromptHandler>;
 
 }  // namespace mcp_server

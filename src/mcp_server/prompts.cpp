@@ -91,7 +91,7 @@ asio::awaitable<mcp::Result<Json>> get_prompt(const McpServer& server,
   co_return prompt_result(definition.description, std::move(text));
 }
 
-mcp::PromptEntry<PromptHandler> prompt_entry(const PromptDefinition& definition) {
+PromptRouter::Entry prompt_entry(const PromptDefinition& definition) {
   // `definition` has static storage, so the handler may keep a pointer to it.
   const PromptDefinition* kept = &definition;
   return {mcp::PromptDescriptor{std::string(definition.name), std::nullopt, meeting_id_arguments()},

@@ -1,4 +1,4 @@
-#include "mcp/prompt_registry.hpp"
+#include "mcp/prompt_descriptor.hpp"
 
 namespace mcp {
 

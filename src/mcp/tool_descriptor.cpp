@@ -1,4 +1,4 @@
-#include "mcp/tool_registry.hpp"
+#include "mcp/tool_descriptor.hpp"
 
 namespace mcp {
 namespace {
