@@ -30,6 +30,7 @@ class BridgeClient {
 
   const std::string& data_dir() const { return data_dir_; }
   const std::string& socket_path() const { return socket_path_; }
+  IdentityCell& client_identity() { return identity_; }
   const IdentityCell& client_identity() const { return identity_; }
 
   // `request.client` is filled from the identity cell when the exchange starts.

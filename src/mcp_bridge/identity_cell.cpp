@@ -1,24 +1,21 @@
 #include "mcp_bridge/identity_cell.hpp"
 
+#include <utility>
+
 namespace mcp_bridge {
 
-IdentityCell::~IdentityCell() {
-  delete value_.load(std::memory_order_acquire);
-}
-
-bool IdentityCell::offer(ClientIdentity identity) const {
-  auto candidate = std::make_unique<ClientIdentity>(std::move(identity));
-  const ClientIdentity* expected = nullptr;
-  if (value_.compare_exchange_strong(expected, candidate.get(), std::memory_order_acq_rel,
-                                     std::memory_order_acquire)) {
-    candidate.release();
-    return true;
+bool IdentityCell::offer(ClientIdentity identity) {
+  State expected = State::empty;
+  if (!state_.compare_exchange_strong(expected, State::filling, std::memory_order_acquire)) {
+    return false;
   }
-  return false;
+  value_.emplace(std::move(identity));
+  state_.store(State::full, std::memory_order_release);
+  return true;
 }
 
 const ClientIdentity* IdentityCell::get() const {
-  return value_.load(std::memory_order_acquire);
+  return state_.load(std::memory_order_acquire) == State::full ? &*value_ : nullptr;
 }
 
 }  // namespace mcp_bridge

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
+#include <cstdint>
+#include <optional>
 
 #include "mcp_bridge/records.hpp"
 
@@ -14,15 +15,19 @@ class IdentityCell {
   IdentityCell() = default;
   IdentityCell(const IdentityCell&) = delete;
   IdentityCell& operator=(const IdentityCell&) = delete;
-  ~IdentityCell();
 
   // True when this offer filled the cell.
-  bool offer(ClientIdentity identity) const;
+  bool offer(ClientIdentity identity);
   // Null while the cell is empty.
   const ClientIdentity* get() const;
 
  private:
-  mutable std::atomic<const ClientIdentity*> value_{nullptr};
+  enum class State : std::uint8_t { empty, filling, full };
+
+  // Only the one offer that moves the state from empty writes the value, and it is read only
+  // once the state says full.
+  std::atomic<State> state_{State::empty};
+  std::optional<ClientIdentity> value_;
 };
 
 }  // namespace mcp_bridge

@@ -33,7 +33,7 @@ TEST(ConcurrentExchanges, EachCallGetsItsOwnAnswer) {
   });
   const auto baseline = bridge_test::settled_descriptor_count();
   {
-    const BridgeClient client(app.dir());
+    BridgeClient client(app.dir());
     ASSERT_TRUE(client.client_identity().offer({"desk-client", "3"}));
     asio::thread_pool pool(2);
 
