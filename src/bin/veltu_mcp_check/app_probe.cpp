@@ -83,7 +83,7 @@ mcp_bridge::BridgeRequestKind open_meeting_request(bool library_mode) {
 
 ProbeResult probe_app(const std::string& socket_dir, bool library_mode,
                       std::chrono::milliseconds limit) {
-  const mcp_bridge::BridgeClient client(socket_dir);
+  mcp_bridge::BridgeClient client(socket_dir);
   client.client_identity().offer(mcp_bridge::ClientIdentity{"veltu-mcp-check", VELTU_VERSION});
   ProbeResult result;
   struct stat status {};
