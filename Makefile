@@ -36,10 +36,9 @@ bench: test-deps
 	cmake --build --preset release --target veltu_benchmarks
 	build/release/bench/veltu_benchmarks
 
-demo: deps
-	cmake --preset release -DVELTU_BUILD_TESTS=OFF
-	cmake --build --preset release --target veltu-mcp
-	scripts/demo build/release/src/bin/veltu_mcp/veltu-mcp
+demo:
+	@scripts/install-deps --demo
+	@scripts/demo
 
 # `make install PREFIX=~/.local`; DESTDIR is honoured for staged installs.
 install: deps
