@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "mcp_bridge/client.hpp"
+#include "veltu_mcp_version.hpp"
 
 namespace veltu_mcp_check {
 namespace {
@@ -84,7 +85,7 @@ mcp_bridge::BridgeRequestKind open_meeting_request(bool library_mode) {
 ProbeResult probe_app(const std::string& socket_dir, bool library_mode,
                       std::chrono::milliseconds limit) {
   mcp_bridge::BridgeClient client(socket_dir);
-  client.client_identity().offer(mcp_bridge::ClientIdentity{"veltu-mcp-check", VELTU_VERSION});
+  client.client_identity().offer(mcp_bridge::ClientIdentity{"veltu-mcp-check", veltu_mcp::version});
   ProbeResult result;
   struct stat status {};
   result.socket_exists = ::lstat(client.socket_path().c_str(), &status) == 0;

@@ -14,6 +14,7 @@
 #include "bin/veltu_mcp_check/host_configs.hpp"
 #include "bin/veltu_mcp_check/setup_facts.hpp"
 #include "mcp_bridge/client.hpp"
+#include "veltu_mcp_version.hpp"
 
 namespace {
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   const SetupFacts facts = inspect_setup(args, env, user_home);
   const std::string server = server_path(argc > 0 ? argv[0] : nullptr);
 
-  std::cout << "veltu-mcp-check " << VELTU_VERSION << "\n\n";
+  std::cout << "veltu-mcp-check " << veltu_mcp::version << "\n\n";
   std::cout << "Server:         " << server
             << (fs::exists(server) ? "" : "  (not found: install veltu-mcp beside this program)")
             << "\n";
