@@ -2,11 +2,38 @@
 
 #include <utility>
 
+#include "mcp/protocol_version.hpp"
+
 namespace mcp {
+namespace {
+
+Json text_item(std::string text) {
+  return Json{{"type", "text"}, {"text", std::move(text)}};
+}
+
+struct StructuredShape {
+  bool text_copy;
+  bool structured_content;
+};
+
+StructuredShape shape_for(const Era& era, const Json& value) {
+  if (std::holds_alternative<era::Modern>(era)) {
+    return {true, true};
+  }
+  const std::string& version = std::get<era::Legacy>(era).protocol_version;
+  if (!value.is_object()) {
+    return {true, false};
+  }
+  // Byte-wise like the negotiation: what sorts before 2025-06-18 predates structured content.
+  const bool predates_structured = version < latest_protocol_version;
+  return {predates_structured, true};
+}
+
+}  // namespace
 
 ToolResult ToolResult::text(std::string text, bool is_error) {
   ToolResult result;
-  result.content.push_back(Json{{"type", "text"}, {"text", std::move(text)}});
+  result.content.push_back(text_item(std::move(text)));
   result.is_error = is_error;
   return result;
 }
@@ -21,13 +48,17 @@ ToolResult ToolResult::structured(Json value) {
   return result;
 }
 
-Json ToolResult::to_json() const& {
-  return ToolResult(*this).to_json();
-}
-
-Json ToolResult::to_json() && {
+Json ToolResult::to_json(const Era& era) && {
   Json result = {{"content", std::move(content)}, {"isError", is_error}};
-  if (structured_content) {
+  if (!structured_content) {
+    return result;
+  }
+  const StructuredShape shape = shape_for(era, *structured_content);
+  if (shape.text_copy) {
+    result["content"].push_back(
+        text_item(structured_content->dump(-1, ' ', false, Json::error_handler_t::replace)));
+  }
+  if (shape.structured_content) {
     result["structuredContent"] = std::move(*structured_content);
   }
   return result;

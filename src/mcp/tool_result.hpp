@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "mcp/era.hpp"
 #include "mcp/json.hpp"
 
 namespace mcp {
@@ -20,8 +21,11 @@ struct ToolResult {
   // No content items beside the structured value.
   static ToolResult structured(Json value);
 
-  Json to_json() const&;
-  Json to_json() &&;
+  // The result as a client of `era` can read it. A structured value reaches every client:
+  // revisions before 2025-06-18 know no structured content and get the value as compact JSON
+  // text too; 2025-06-18 takes only an object as structured content, so any other value goes
+  // as that text alone; modern revisions take any value and, as they advise, the text beside.
+  Json to_json(const Era& era) &&;
 };
 
 }  // namespace mcp

@@ -26,10 +26,12 @@ using Decoder = tl::expected<Reply, std::string> (*)(std::string_view);
 template <class Reply>
 asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
     const tl::expected<Endpoint, BridgeError>& endpoint, const IdentityCell& identity,
-    BridgeRequest request, std::chrono::milliseconds limit, Decoder<Reply> decode) {
-  // Read when the exchange starts, not when it was created: a request that waited to start
-  // still carries an identity offered meanwhile.
-  if (const ClientIdentity* known = identity.get()) {
+    Caller caller, BridgeRequest request, std::chrono::milliseconds limit, Decoder<Reply> decode) {
+  if (auto* named = std::get_if<RequestClient>(&caller)) {
+    request.client = std::move(named->identity);
+  } else if (const ClientIdentity* known = identity.get()) {
+    // Read when the exchange starts, not when it was created: a request that waited to start
+    // still carries an identity offered meanwhile.
     request.client = *known;
   }
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -77,17 +79,17 @@ BridgeClient::BridgeClient(std::string data_dir)
       endpoint_(endpoint_for(socket_path_)) {}
 
 asio::awaitable<tl::expected<McpReply, BridgeError>> BridgeClient::call(
-    BridgeRequest request, std::chrono::milliseconds limit) const {
-  co_return co_await exchange<McpReply>(endpoint_, identity_, std::move(request), limit,
-                                        decode_reply);
+    BridgeRequest request, std::chrono::milliseconds limit, Caller caller) const {
+  co_return co_await exchange<McpReply>(endpoint_, identity_, std::move(caller), std::move(request),
+                                        limit, decode_reply);
 }
 
 asio::awaitable<tl::expected<StartImportReply, BridgeError>> BridgeClient::start_import(
-    std::string file_path, std::optional<std::string> title,
+    std::string file_path, std::optional<std::string> title, Caller caller,
     std::chrono::milliseconds limit) const {
   BridgeRequest request{std::nullopt, StartImport{std::move(file_path), std::move(title)}};
-  co_return co_await exchange<StartImportReply>(endpoint_, identity_, std::move(request), limit,
-                                                decode_import_reply);
+  co_return co_await exchange<StartImportReply>(endpoint_, identity_, std::move(caller),
+                                                std::move(request), limit, decode_import_reply);
 }
 
 }  // namespace mcp_bridge

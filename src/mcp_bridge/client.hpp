@@ -7,6 +7,7 @@
 #include <tl/expected.hpp>
 
 #include "mcp_bridge/bridge_error.hpp"
+#include "mcp_bridge/caller.hpp"
 #include "mcp_bridge/exchange.hpp"
 #include "mcp_bridge/identity_cell.hpp"
 #include "mcp_bridge/records.hpp"
@@ -33,12 +34,13 @@ class BridgeClient {
   IdentityCell& client_identity() { return identity_; }
   const IdentityCell& client_identity() const { return identity_; }
 
-  // `request.client` is filled from the identity cell when the exchange starts.
+  // `request.client` is filled for `caller` when the exchange starts.
   asio::awaitable<tl::expected<McpReply, BridgeError>> call(BridgeRequest request,
-                                                            std::chrono::milliseconds limit) const;
+                                                            std::chrono::milliseconds limit,
+                                                            Caller caller = SessionClient{}) const;
 
   asio::awaitable<tl::expected<StartImportReply, BridgeError>> start_import(
-      std::string file_path, std::optional<std::string> title,
+      std::string file_path, std::optional<std::string> title, Caller caller = SessionClient{},
       std::chrono::milliseconds limit = import_time_limit) const;
 
  private:

@@ -63,7 +63,8 @@ ToolEntry forwarded(std::string_view name, mcp::ToolAnnotations annotations,
 }
 
 // A tool with a method of its own that takes the decoded record.
-template <class Record, asio::awaitable<ToolOutcome> (*Method)(const McpServer&, Record)>
+template <class Record,
+          asio::awaitable<ToolOutcome> (*Method)(const McpServer&, mcp_bridge::Caller, Record)>
 ToolEntry with_record(std::string_view name, mcp::ToolAnnotations annotations,
                       std::string_view description) {
   return entry(name, annotations, description, record_schema<Record>(),
@@ -76,7 +77,8 @@ const std::shared_ptr<const Json>& no_arguments_schema() {
   return schema;
 }
 
-template <asio::awaitable<ToolOutcome> (*Method)(const McpServer&, std::string, Json)>
+template <asio::awaitable<ToolOutcome> (*Method)(const McpServer&, mcp_bridge::Caller, std::string,
+                                                 Json)>
 ToolEntry without_arguments(std::string_view name, mcp::ToolAnnotations annotations,
                             std::string_view description) {
   return entry(name, annotations, description, no_arguments_schema(), Method);

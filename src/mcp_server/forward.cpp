@@ -32,8 +32,8 @@ mcp_bridge::BridgeError no_bridge_error() {
 
 }  // namespace
 
-asio::awaitable<BridgeOutcome> send_tool_request(const McpServer& server, std::string name,
-                                                 Json args) {
+asio::awaitable<BridgeOutcome> send_tool_request(const McpServer& server, mcp_bridge::Caller caller,
+                                                 std::string name, Json args) {
   const mcp_bridge::BridgeClient* bridge = server.bridge();
   if (bridge == nullptr) {
     co_return tl::unexpected(no_bridge_error());
@@ -44,7 +44,8 @@ asio::awaitable<BridgeOutcome> send_tool_request(const McpServer& server, std::s
   } else {
     request.kind = mcp_bridge::McpTool{std::move(name), std::move(args)};
   }
-  co_return co_await bridge->call(std::move(request), mcp_bridge::call_time_limit);
+  co_return co_await bridge->call(std::move(request), mcp_bridge::call_time_limit,
+                                  std::move(caller));
 }
 
 ToolOutcome tool_result_from_reply(mcp_bridge::McpReply reply, bool library_mode) {
@@ -71,10 +72,10 @@ ToolOutcome tool_result_from_reply(mcp_bridge::McpReply reply, bool library_mode
 }
 
 const ToolResult& app_not_running_result(bool library_mode) {
-  static const ToolResult plain =
-      ToolResult::structured(Json{{"appRunning", false}, {"meeting", nullptr}});
-  static const ToolResult fenced =
-      ToolResult::text(fence_library_output("{\"appRunning\":false,\"meeting\":null}\n"));
+  static const Json answer = {{"appRunning", false}, {"meeting", nullptr}};
+  static const ToolResult plain = ToolResult::structured(answer);
+  // Compact, members in byte order: {"appRunning":false,"meeting":null}.
+  static const ToolResult fenced = ToolResult::text(fence_library_output(answer.dump() + "\n"));
   return library_mode ? fenced : plain;
 }
 
@@ -83,9 +84,10 @@ const ToolResult& bridge_unavailable_result() {
   return result;
 }
 
-asio::awaitable<ToolOutcome> forward_tool_args(const McpServer& server, std::string name,
-                                               Json args) {
-  BridgeOutcome outcome = co_await send_tool_request(server, std::move(name), std::move(args));
+asio::awaitable<ToolOutcome> forward_tool_args(const McpServer& server, mcp_bridge::Caller caller,
+                                               std::string name, Json args) {
+  BridgeOutcome outcome =
+      co_await send_tool_request(server, std::move(caller), std::move(name), std::move(args));
   if (!outcome) {
     static const ToolResult not_running = ToolResult::error(std::string(app_not_running_text));
     co_return not_running;
@@ -93,8 +95,8 @@ asio::awaitable<ToolOutcome> forward_tool_args(const McpServer& server, std::str
   co_return tool_result_from_reply(std::move(*outcome), server.library_mode());
 }
 
-asio::awaitable<std::string> forward_prompt(const McpServer& server, std::string name,
-                                            std::string meeting_id) {
+asio::awaitable<std::string> forward_prompt(const McpServer& server, mcp_bridge::Caller caller,
+                                            std::string name, std::string meeting_id) {
   const mcp_bridge::BridgeClient* bridge = server.bridge();
   if (bridge == nullptr) {
     co_return std::string(bridge_unavailable_text);
@@ -104,7 +106,8 @@ asio::awaitable<std::string> forward_prompt(const McpServer& server, std::string
   // Named, not braced in place: GCC 12 destroys a braced temporary argument of a co_await twice.
   mcp_bridge::BridgeRequest request{std::nullopt,
                                     mcp_bridge::McpPrompt{std::move(name), std::move(args)}};
-  BridgeOutcome outcome = co_await bridge->call(std::move(request), mcp_bridge::call_time_limit);
+  BridgeOutcome outcome =
+      co_await bridge->call(std::move(request), mcp_bridge::call_time_limit, std::move(caller));
   if (!outcome) {
     co_return std::string(app_not_running_text);
   }

@@ -10,6 +10,7 @@
 #include "mcp/result.hpp"
 #include "mcp/tool_descriptor.hpp"
 #include "mcp/tool_result.hpp"
+#include "mcp_bridge/caller.hpp"
 
 namespace mcp_server {
 
@@ -20,16 +21,16 @@ using Json = mcp::Json;
 // A tool call ends as a tool result or, for requests that cannot be served, a JSON-RPC error.
 using ToolOutcome = mcp::Result<mcp::ToolResult>;
 
-// Runs one tool call, given the name the catalogue lists the tool under and the call's
-// "arguments" member (null when absent).
-using ToolHandler =
-    std::function<asio::awaitable<ToolOutcome>(const McpServer&, std::string name, Json arguments)>;
+// Runs one tool call for `caller`, given the name the catalogue lists the tool under and the
+// call's "arguments" member (null when absent).
+using ToolHandler = std::function<asio::awaitable<ToolOutcome>(
+    const McpServer&, mcp_bridge::Caller caller, std::string name, Json arguments)>;
 using ToolCatalogue = mcp::Registry<mcp::ToolDescriptor, ToolHandler>;
 
-// Answers one prompts/get with its "arguments" member (null when absent): the result object
-// or a JSON-RPC error.
-using PromptHandler =
-    std::function<asio::awaitable<mcp::Result<Json>>(const McpServer&, Json arguments)>;
+// Answers one prompts/get for `caller`, with its "arguments" member (null when absent): the
+// result object or a JSON-RPC error.
+using PromptHandler = std::function<asio::awaitable<mcp::Result<Json>>(
+    const McpServer&, mcp_bridge::Caller caller, Json arguments)>;
 using PromptRouter = mcp::Registry<mcp::PromptDescriptor, PromptHandler>;
 
 }  // namespace mcp_server

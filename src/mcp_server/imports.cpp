@@ -38,7 +38,8 @@ bool is_absolute(const std::string& path) {
 
 // Every way this can go wrong is a refusal the model can read, never a protocol error. The
 // order of the checks is fixed: the bridge, then the path, then the exchange.
-asio::awaitable<ToolOutcome> import_file(const McpServer& server, ImportFileArgs args) {
+asio::awaitable<ToolOutcome> import_file(const McpServer& server, mcp_bridge::Caller caller,
+                                         ImportFileArgs args) {
   const mcp_bridge::BridgeClient* bridge = server.bridge();
   if (bridge == nullptr) {
     co_return ToolResult::error(std::string(bridge_unavailable_text));
@@ -47,7 +48,8 @@ asio::awaitable<ToolOutcome> import_file(const McpServer& server, ImportFileArgs
   if (!is_absolute(args.file_path)) {
     co_return ToolResult::error("file_path must be absolute: " + args.file_path);
   }
-  auto outcome = co_await bridge->start_import(std::move(args.file_path), std::move(args.title));
+  auto outcome = co_await bridge->start_import(std::move(args.file_path), std::move(args.title),
+                                               std::move(caller));
   if (!outcome) {
     co_return ToolResult::error(std::string(import_app_not_running_text));
   }

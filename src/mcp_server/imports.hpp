@@ -28,6 +28,7 @@ struct ImportFileArgs {
 };
 
 // Hands a local file to the app for transcription.
-asio::awaitable<ToolOutcome> import_file(const McpServer& server, ImportFileArgs args);
+asio::awaitable<ToolOutcome> import_file(const McpServer& server, mcp_bridge::Caller caller,
+                                         ImportFileArgs args);
 
 }  // namespace mcp_server

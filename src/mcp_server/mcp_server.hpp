@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mcp/handler.hpp"
+#include "mcp/modern_result.hpp"
 #include "mcp_bridge/client.hpp"
 #include "mcp_server/handler_signatures.hpp"
 
@@ -28,8 +29,11 @@ class McpServer final : public mcp::Handler {
                                                     mcp::Era era) override;
 
  private:
-  asio::awaitable<mcp::Result<Json>> call_tool(Json params) const;
-  asio::awaitable<mcp::Result<Json>> get_prompt(Json params) const;
+  asio::awaitable<mcp::Result<Json>> call_tool(Json params, const mcp::Era& era) const;
+  asio::awaitable<mcp::Result<Json>> get_prompt(Json params, mcp_bridge::Caller caller) const;
+  // A route's answer in the shape of the request's era.
+  static mcp::Result<Json> finish(mcp::Result<Json> result, const mcp::Era& era,
+                                  std::optional<mcp::CacheHint> cache);
 
   std::optional<mcp_bridge::BridgeClient> bridge_;
   ToolCatalogue tools_;

@@ -75,7 +75,7 @@ Json prompt_result(std::string_view description, std::string text) {
 }
 
 // Only the argument can fail the request; whatever the app does becomes the prompt's text.
-asio::awaitable<mcp::Result<Json>> get_prompt(const McpServer& server,
+asio::awaitable<mcp::Result<Json>> get_prompt(const McpServer& server, mcp_bridge::Caller caller,
                                               const PromptDefinition& definition, Json arguments) {
   static const Json no_arguments = Json::object();
   const bool absent = arguments.is_null();
@@ -86,8 +86,8 @@ asio::awaitable<mcp::Result<Json>> get_prompt(const McpServer& server,
         std::string(absent ? "Missing required parameters: " : "Failed to parse parameters: ") +
             decoded.error());
   }
-  std::string text =
-      co_await forward_prompt(server, std::string(definition.name), std::move(decoded->meeting_id));
+  std::string text = co_await forward_prompt(
+      server, std::move(caller), std::string(definition.name), std::move(decoded->meeting_id));
   co_return prompt_result(definition.description, std::move(text));
 }
 
@@ -95,8 +95,8 @@ PromptRouter::Entry prompt_entry(const PromptDefinition& definition) {
   // `definition` has static storage, so the handler may keep a pointer to it.
   const PromptDefinition* kept = &definition;
   return {mcp::PromptDescriptor{std::string(definition.name), std::nullopt, meeting_id_arguments()},
-          [kept](const McpServer& server, Json arguments) {
-            return get_prompt(server, *kept, std::move(arguments));
+          [kept](const McpServer& server, mcp_bridge::Caller caller, Json arguments) {
+            return get_prompt(server, std::move(caller), *kept, std::move(arguments));
           }};
 }
 

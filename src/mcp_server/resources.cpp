@@ -83,7 +83,8 @@ const Json& resource_templates_result(bool library_mode) {
   return library_mode ? none : full;
 }
 
-asio::awaitable<mcp::Result<Json>> list_resources(const McpServer& server) {
+asio::awaitable<mcp::Result<Json>> list_resources(const McpServer& server,
+                                                  mcp_bridge::Caller caller) {
   if (server.library_mode()) {
     static const Json none = Json{{"resources", Json::array()}};
     co_return none;
@@ -94,7 +95,8 @@ asio::awaitable<mcp::Result<Json>> list_resources(const McpServer& server) {
   }
   // Named, not braced in place: GCC 12 destroys a braced temporary argument of a co_await twice.
   mcp_bridge::BridgeRequest request{std::nullopt, mcp_bridge::McpResourceList{}};
-  auto outcome = co_await bridge->call(std::move(request), mcp_bridge::call_time_limit);
+  auto outcome =
+      co_await bridge->call(std::move(request), mcp_bridge::call_time_limit, std::move(caller));
   if (!outcome) {
     co_return mcp::rpc_error(internal_error, std::string(app_not_running_text));
   }
@@ -107,7 +109,8 @@ asio::awaitable<mcp::Result<Json>> list_resources(const McpServer& server) {
   co_return mcp::rpc_error(internal_error, std::string(unexpected_reply_text));
 }
 
-asio::awaitable<mcp::Result<Json>> read_resource(const McpServer& server, Json params) {
+asio::awaitable<mcp::Result<Json>> read_resource(const McpServer& server, mcp_bridge::Caller caller,
+                                                 Json params) {
   if (server.library_mode()) {
     co_return mcp::rpc_error(resource_not_found, "This server has no resources.");
   }
@@ -122,7 +125,8 @@ asio::awaitable<mcp::Result<Json>> read_resource(const McpServer& server, Json p
   // The uri goes as sent: the app alone knows which resources exist.
   mcp_bridge::BridgeRequest request{std::nullopt,
                                     mcp_bridge::McpResourceRead{std::move(read->uri)}};
-  auto outcome = co_await bridge->call(std::move(request), mcp_bridge::call_time_limit);
+  auto outcome =
+      co_await bridge->call(std::move(request), mcp_bridge::call_time_limit, std::move(caller));
   if (!outcome) {
     co_return mcp::rpc_error(internal_error, std::string(app_not_running_text));
   }

@@ -10,7 +10,9 @@ namespace mcp_server {
 const Json& resource_templates_result(bool library_mode);
 
 // resources/list and resources/read, through the app.
-asio::awaitable<mcp::Result<Json>> list_resources(const McpServer& server);
-asio::awaitable<mcp::Result<Json>> read_resource(const McpServer& server, Json params);
+asio::awaitable<mcp::Result<Json>> list_resources(const McpServer& server,
+                                                  mcp_bridge::Caller caller);
+asio::awaitable<mcp::Result<Json>> read_resource(const McpServer& server, mcp_bridge::Caller caller,
+                                                 Json params);
 
 }  // namespace mcp_server

@@ -27,14 +27,15 @@ asio::awaitable<ToolOutcome> answer_now(ToolOutcome outcome);
 
 // The handler of a tool with a method of its own: the method's parameter names the record that
 // is decoded, so a tool cannot be listed with one record and run with another.
-template <class Record, asio::awaitable<ToolOutcome> (*Method)(const McpServer&, Record)>
-asio::awaitable<ToolOutcome> run_with_record(const McpServer& server, std::string /*name*/,
-                                             Json arguments) {
+template <class Record,
+          asio::awaitable<ToolOutcome> (*Method)(const McpServer&, mcp_bridge::Caller, Record)>
+asio::awaitable<ToolOutcome> run_with_record(const McpServer& server, mcp_bridge::Caller caller,
+                                             std::string /*name*/, Json arguments) {
   auto record = decode_tool_arguments<Record>(arguments);
   if (!record) {
     return answer_now(tl::unexpected(std::move(record.error())));
   }
-  return Method(server, std::move(*record));
+  return Method(server, std::move(caller), std::move(*record));
 }
 
 }  // namespace mcp_server

@@ -172,7 +172,8 @@ const std::vector<ReplyCase> reply_cases = {
     {"StructuredObject", R"({"kind":"structured","value":{"id":"m1","tags":["a"]}})",
      structured_result({{"id", "m1"}, {"tags", Json::array({"a"})}}),
      error_answer(-32603, unexpected)},
-    {"StructuredNull", R"({"kind":"structured","value":null})", structured_result(nullptr),
+    // A 2025-06-18 client takes only an object as structured content: null goes as its text.
+    {"StructuredNull", R"({"kind":"structured","value":null})", text_result("null", false),
      error_answer(-32603, unexpected)},
     {"Failed", R"({"kind":"failed","message":"database is locked"})",
      error_answer(-32603, "database is locked"), error_answer(-32603, "database is locked")},

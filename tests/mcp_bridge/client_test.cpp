@@ -59,14 +59,16 @@ TEST(SocketPath, JoinsDataDirAndFileName) {
 
 class Exchange : public ::testing::Test {
  protected:
-  tl::expected<McpReply, BridgeError> call(BridgeRequest request,
-                                           std::chrono::milliseconds limit = 5s) {
-    return run_on_strand(pool_, client_.call(std::move(request), limit));
+  tl::expected<McpReply, BridgeError> call(
+      BridgeRequest request, std::chrono::milliseconds limit = 5s,
+      mcp_bridge::Caller caller = mcp_bridge::SessionClient{}) {
+    return run_on_strand(pool_, client_.call(std::move(request), limit, std::move(caller)));
   }
-  tl::expected<StartImportReply, BridgeError> start_import(std::string path,
-                                                           std::optional<std::string> title,
-                                                           std::chrono::milliseconds limit) {
-    return run_on_strand(pool_, client_.start_import(std::move(path), std::move(title), limit));
+  tl::expected<StartImportReply, BridgeError> start_import(
+      std::string path, std::optional<std::string> title, std::chrono::milliseconds limit,
+      mcp_bridge::Caller caller = mcp_bridge::SessionClient{}) {
+    return run_on_strand(
+        pool_, client_.start_import(std::move(path), std::move(title), std::move(caller), limit));
   }
 
   test_support::StandInApp app_;
@@ -96,6 +98,24 @@ TEST_F(Exchange, CarriesTheIdentityOnceOffered) {
           get_meeting_line,
           with_identity + R"("kind":"mcpTool","name":"get-meeting","args":{"meeting_id":"m1"}})",
           with_identity + R"("kind":"mcpResourceList"})"}));
+}
+
+// A request that names its own client, or none, carries exactly that and leaves the cell alone.
+TEST_F(Exchange, ARequestsOwnClientNeitherReadsNorFillsTheCell) {
+  using mcp_bridge::RequestClient;
+  ASSERT_TRUE(
+      call(get_meeting, 5s, RequestClient{mcp_bridge::ClientIdentity{"modern", "3"}}).has_value());
+  EXPECT_EQ(client_.client_identity().get(), nullptr);
+  ASSERT_TRUE(client_.client_identity().offer({"desk-client", "2.0"}));
+  ASSERT_TRUE(call(get_meeting, 5s, RequestClient{std::nullopt}).has_value());
+  (void)start_import("/a.wav", std::nullopt, 5s,
+                     RequestClient{mcp_bridge::ClientIdentity{"m", {}}});
+  EXPECT_EQ(
+      app_.requests(),
+      (std::vector<std::string>{
+          R"({"client":{"name":"modern","version":"3"},"kind":"mcpTool","name":"get-meeting","args":{"meeting_id":"m1"}})",
+          get_meeting_line,
+          R"({"client":{"name":"m"},"kind":"startImport","filePath":"/a.wav"})"}));
 }
 
 // The identity is read when the exchange starts, not when the operation was created.

@@ -173,11 +173,13 @@ ToolOutcome call(const McpServer& server, std::string_view tool, Json arguments)
   EXPECT_NE(entry, nullptr) << tool;
   asio::io_context context;
   std::optional<ToolOutcome> outcome;
-  asio::co_spawn(context, entry->handler(server, std::string(tool), std::move(arguments)),
-                 [&](std::exception_ptr failure, ToolOutcome result) {
-                   EXPECT_EQ(failure, nullptr);
-                   outcome = std::move(result);
-                 });
+  asio::co_spawn(
+      context,
+      entry->handler(server, mcp_bridge::SessionClient{}, std::string(tool), std::move(arguments)),
+      [&](std::exception_ptr failure, ToolOutcome result) {
+        EXPECT_EQ(failure, nullptr);
+        outcome = std::move(result);
+      });
   context.run();
   EXPECT_TRUE(outcome.has_value());
   return outcome.value_or(ToolOutcome(mcp::ToolResult::error("no outcome")));

@@ -13,10 +13,19 @@ namespace reply = mcp_bridge::reply;
 using mcp_bridge::McpReply;
 using mcp_bridge::ResourceEntry;
 
+// A tool result's fields as one comparable value, before any era shapes it.
+Json fields_of(const mcp::ToolResult& result) {
+  Json fields = {{"content", result.content}, {"isError", result.is_error}};
+  if (result.structured_content) {
+    fields["structuredContent"] = *result.structured_content;
+  }
+  return fields;
+}
+
 // An outcome as one comparable value: {"result": tool result} or {"error": error object}.
 Json outcome_json(ToolOutcome outcome) {
   if (outcome) {
-    return Json{{"result", std::move(*outcome).to_json()}};
+    return Json{{"result", fields_of(*outcome)}};
   }
   return Json{{"error", outcome.error().to_json()}};
 }
@@ -103,14 +112,14 @@ const std::string fenced_not_running =
     "[/veltu:library =]\n";
 
 TEST(AppNotRunningResult, OutsideLibraryModeIsThePlainStructuredAnswer) {
-  EXPECT_EQ(app_not_running_result(false).to_json(),
+  EXPECT_EQ(fields_of(app_not_running_result(false)),
             (Json{{"content", Json::array()},
                   {"isError", false},
                   {"structuredContent", {{"appRunning", false}, {"meeting", nullptr}}}}));
 }
 
 TEST(AppNotRunningResult, InLibraryModeIsTheFencedCompactJson) {
-  EXPECT_EQ(app_not_running_result(true).to_json(),
+  EXPECT_EQ(fields_of(app_not_running_result(true)),
             (Json{{"content", Json::array({{{"type", "text"}, {"text", fenced_not_running}}})},
                   {"isError", false}}));
 }

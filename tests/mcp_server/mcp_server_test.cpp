@@ -49,16 +49,17 @@ mcp_server::ToolCatalogue test_catalogue(Recorder& recorder) {
     mcp::ToolDescriptor descriptor{
         name, "The " + name + " tool", std::make_shared<const Json>(Json{{"type", "object"}}),
         mcp::ToolAnnotations{true, std::nullopt, std::nullopt, false}, support};
-    catalogue.insert({std::move(descriptor),
-                      [&recorder, refuse](const McpServer&, std::string, Json arguments)
-                          -> asio::awaitable<mcp_server::ToolOutcome> {
-                        ++recorder.calls;
-                        recorder.arguments.push_back(arguments);
-                        if (refuse) {
-                          co_return mcp::rpc_error(mcp::error_code::invalid_params, "refused");
-                        }
-                        co_return mcp::ToolResult::structured(Json{{"got", std::move(arguments)}});
-                      }});
+    catalogue.insert(
+        {std::move(descriptor),
+         [&recorder, refuse](const McpServer&, mcp_bridge::Caller, std::string,
+                             Json arguments) -> asio::awaitable<mcp_server::ToolOutcome> {
+           ++recorder.calls;
+           recorder.arguments.push_back(arguments);
+           if (refuse) {
+             co_return mcp::rpc_error(mcp::error_code::invalid_params, "refused");
+           }
+           co_return mcp::ToolResult::structured(Json{{"got", std::move(arguments)}});
+         }});
   };
   add("echo", mcp::TaskSupport::forbidden, false);
   add("refuse", mcp::TaskSupport::forbidden, true);
@@ -70,13 +71,13 @@ mcp_server::ToolCatalogue test_catalogue(Recorder& recorder) {
 mcp_server::PromptRouter test_prompts(Recorder& recorder) {
   mcp_server::PromptRouter prompts;
   for (const char* name : {"zeta", "alpha"}) {
-    prompts.insert(
-        {mcp::PromptDescriptor{name, std::nullopt, {}},
-         [&recorder, name](const McpServer&, Json arguments) -> asio::awaitable<mcp::Result<Json>> {
-           ++recorder.calls;
-           recorder.arguments.push_back(arguments);
-           co_return Json{{"prompt", name}};
-         }});
+    prompts.insert({mcp::PromptDescriptor{name, std::nullopt, {}},
+                    [&recorder, name](const McpServer&, mcp_bridge::Caller,
+                                      Json arguments) -> asio::awaitable<mcp::Result<Json>> {
+                      ++recorder.calls;
+                      recorder.arguments.push_back(arguments);
+                      co_return Json{{"prompt", name}};
+                    }});
   }
   return prompts;
 }
@@ -190,9 +191,10 @@ TEST(McpServerRouting, FixedAnswersAndMethodsNotOffered) {
   McpServer server(std::nullopt, {}, {}, false);
   EXPECT_EQ(answer(call(server, "completion/complete", {{"argument", {{"value", "x"}}}})),
             (Json{{"result", {{"completion", {{"values", Json::array()}}}}}}));
-  for (const char* method : {"logging/setLevel", "resources/subscribe", "resources/unsubscribe",
-                             "tasks/get", "tasks/list", "tasks/result", "tasks/cancel", "foo/bar",
-                             "notifications/initialized", "PING", "ping", "initialize"}) {
+  for (const char* method :
+       {"logging/setLevel", "resources/subscribe", "resources/unsubscribe", "tasks/get",
+        "tasks/list", "tasks/result", "tasks/cancel", "foo/bar", "notifications/initialized",
+        "PING", "ping", "initialize", "server/discover"}) {
     EXPECT_EQ(answer(call(server, method)), error(-32601, method));
   }
   for (bool library_mode : {false, true}) {
