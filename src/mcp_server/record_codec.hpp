@@ -73,7 +73,10 @@ Decoded<Record> decode_members(const mcp::Json::object_t& members) {
   Record record{};
   std::array<bool, field_count<Record>> supplied{};
   // nlohmann's object keeps its members in ascending byte order, the order they are visited in.
-  for (const auto& [name, value] : members) {
+  for (const auto& member : members) {
+    // Named references rather than a structured binding: clang before 16 cannot capture those.
+    const auto& name = member.first;
+    const auto& value = member.second;
     std::string error;
     find_field<Record>([&](std::size_t index, const auto& entry) {
       if (entry.name != name) {

@@ -27,7 +27,7 @@ TEST(LineWriter, EndsEveryLineWithOneFeed) {
 TEST(LineWriter, LinesFromManyThreadsStayWhole) {
   constexpr int threads = 8;
   constexpr int lines_per_thread = 50;
-  const std::size_t line_bytes = 10000;  // larger than an atomic pipe write
+  constexpr std::size_t line_bytes = 10000;  // larger than an atomic pipe write
   Pipe pipe;
   std::string output;
   std::thread reader([&] { output = pipe.read_all(); });
@@ -35,7 +35,7 @@ TEST(LineWriter, LinesFromManyThreadsStayWhole) {
     mcp::LineWriter writer(pipe.write_end);
     std::vector<std::thread> writers;
     for (int t = 0; t < threads; ++t) {
-      writers.emplace_back([&writer, t, line_bytes] {
+      writers.emplace_back([&writer, t] {
         for (int i = 0; i < lines_per_thread; ++i) {
           writer.write_line(std::string(line_bytes, static_cast<char>('a' + t)));
         }
