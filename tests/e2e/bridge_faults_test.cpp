@@ -35,8 +35,8 @@ TEST(BusyApp, CallWaitsUntilTheAppAccepts) {
                    {"params", tools_call_params("get-meeting", {{"meeting_id", "m1"}})}});
   // Long enough for a refused connection to have been answered as "not running".
   std::this_thread::sleep_for(500ms);
-  const auto request_line =
-      app.accept_and_answer(R"({"kind":"structured","value":{"title":"Standup"}})", 5s);
+  const auto request_line = app.accept_and_answer(
+      R"({"kind":"structured","value":{"title":"Standup"}})", test_support::patience);
   EXPECT_EQ(request_line, named_request_line("mcpTool", "get-meeting", {{"meeting_id", "m1"}}));
   const auto answer = veltu->response("busy");
   ASSERT_TRUE(answer.has_value());

@@ -101,7 +101,8 @@ inline Json tools_call_params(const std::string& name, const Json& arguments) {
 
 // Calls a tool; a null `arguments` leaves the member out.
 inline Json call_tool(test_support::VeltuProcess& veltu, const std::string& name,
-                      const Json& arguments = nullptr, std::chrono::milliseconds timeout = 5s) {
+                      const Json& arguments = nullptr,
+                      std::chrono::milliseconds timeout = test_support::patience) {
   return answer_of(veltu.request("tools/call", tools_call_params(name, arguments), timeout));
 }
 

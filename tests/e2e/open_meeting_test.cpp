@@ -40,7 +40,7 @@ TEST_P(OpenMeeting, WithTheAppDownTheAppIsReportedNotRunningAtOnce) {
   AppDownSession session(GetParam());
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(call_tool(*session.veltu, "get-open-meeting"), not_running_answer(GetParam()));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);  // not waited out at the limit
 }
 
 TEST_P(OpenMeeting, AnUndecodableAnswerIsReportedNotRunning) {

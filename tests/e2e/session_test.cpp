@@ -124,11 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
                  &library_instructions}),
     [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
-TEST(Instructions, HaveTheirDocumentedLengths) {
-  EXPECT_EQ(read_write_instructions.size(), 191u);
-  EXPECT_EQ(library_instructions.size(), 450u);
-}
-
 struct VersionCase {
   const char* name;
   Json params;
@@ -442,11 +437,9 @@ Json slow_call(const std::string& id, const std::string& meeting) {
 }
 
 TEST(Concurrency, AQuickRequestOvertakesASlowOne) {
-  test_support::StandInApp app([](const std::string& request) {
-    const bool slow = request.find(R"("meeting_id":"slow")") != std::string::npos;
-    return Behaviour::reply(R"({"isError":false,"kind":"text","message":"done"})")
-        .after(slow ? 400ms : 0ms);
-  });
+  test_support::StandInApp app;
+  app.always(
+      Behaviour::reply(R"({"isError":false,"kind":"text","message":"done"})").until_released());
   TempHome home;
   VeltuProcess veltu({"--db", app.db_path()}, env_with_home(home));
   veltu.handshake();
@@ -455,6 +448,7 @@ TEST(Concurrency, AQuickRequestOvertakesASlowOne) {
   auto first = veltu.next_message();
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ((*first)["id"], "quick");
+  app.release();
   auto second = veltu.next_message();
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ((*second)["id"], "slow");

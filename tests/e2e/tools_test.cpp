@@ -237,7 +237,7 @@ TEST_P(ToolReplies, AppNotRunningIsAnsweredAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(call_tool(*session.veltu, "get-meeting", {{"meeting_id", "m1"}}),
             text_result("veltu isn't running. Open the app, then retry.", true));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);  // not waited out at the limit
 }
 
 TEST_P(ToolReplies, NoBridgeRefusesEveryToolWithoutConnecting) {
@@ -304,15 +304,16 @@ TEST(ClientIdentity, ASecondInitializeChangesNothingInLaterRequests) {
 TEST(ConcurrentToolCalls, EveryIdGetsItsOwnAnswerAndTheExchangesOverlap) {
   constexpr int calls = 50;
   AppSession session;
-  // Shuffled delays (0 to 196 ms, each once) bring the answers back in another order than the
-  // requests went out. One exchange at a time would need their sum, 4.9 s.
+  // No answer goes out before every request has come in, so the exchanges must overlap; then
+  // shuffled delays bring the answers back in another order than the requests went out.
   session.app.set_script([](const std::string& line) {
     const std::string id = Json::parse(line).at("args").at("meeting_id").get<std::string>();
     const int n = std::stoi(id.substr(1));
     Json reply = {{"kind", "text"}, {"message", "echo " + id}, {"isError", false}};
-    return Behaviour::reply(reply.dump()).after(std::chrono::milliseconds((n * 37) % 50 * 4));
+    return Behaviour::reply(reply.dump())
+        .after(std::chrono::milliseconds((n * 37) % 50 * 4))
+        .until_released();
   });
-  const auto start = std::chrono::steady_clock::now();
   for (int n = 0; n < calls; ++n) {
     session.veltu->send(Json{
         {"jsonrpc", "2.0"},
@@ -320,25 +321,27 @@ TEST(ConcurrentToolCalls, EveryIdGetsItsOwnAnswerAndTheExchangesOverlap) {
         {"method", "tools/call"},
         {"params", tools_call_params("get-meeting", {{"meeting_id", "m" + std::to_string(n)}})}});
   }
+  ASSERT_TRUE(session.app.wait_for_requests(calls));
+  session.app.release();
   for (int n = 0; n < calls; ++n) {
-    auto response = session.veltu->response(1000 + n, 10s);
+    auto response = session.veltu->response(1000 + n);
     ASSERT_TRUE(response.has_value()) << "no answer for call " << n;
     EXPECT_EQ(answer_of(*response), text_result("echo m" + std::to_string(n), false));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
   EXPECT_EQ(session.app.requests().size(), static_cast<std::size_t>(calls));
 }
 
-// The real limit, in a test of its own so that it runs beside the rest.
-TEST(ToolCallTimeLimit, SilentAppAnswersNotRunningAfterTenSeconds) {
+// The real limit, in a suite of its own that is labelled and runs beside the rest.
+TEST(RealTimeLimit, SilentAppAnswersToolCallNotRunningAfterTenSeconds) {
   AppSession session;
   session.app.always(Behaviour::never_answer());
   const auto start = std::chrono::steady_clock::now();
-  const Json answer = call_tool(*session.veltu, "get-meeting", {{"meeting_id", "m1"}}, 20s);
+  const Json answer = call_tool(*session.veltu, "get-meeting", {{"meeting_id", "m1"}},
+                                10s + test_support::patience);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(answer, text_result("veltu isn't running. Open the app, then retry.", true));
   EXPECT_GE(elapsed, 9900ms);
-  EXPECT_LT(elapsed, 13s);
+  EXPECT_LT(elapsed, 10s + test_support::lateness);
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ TEST(ConcurrentExchanges, EachCallGetsItsOwnAnswer) {
       BridgeRequest request{
           std::nullopt, McpTool{"get-meeting", Json{{"call", i}, {"id", "m" + std::to_string(i)}}}};
       answers.push_back(asio::co_spawn(asio::make_strand(pool),
-                                       client.call(std::move(request), 10s), asio::use_future));
+                                       client.call(std::move(request), test_support::patience),
+                                       asio::use_future));
     }
     for (int i = 0; i < concurrent_calls; ++i) {
       const auto answer = answers[i].get();
@@ -53,7 +54,7 @@ TEST(ConcurrentExchanges, EachCallGetsItsOwnAnswer) {
     pool.join();
   }
   EXPECT_EQ(app.requests().size(), static_cast<std::size_t>(concurrent_calls));
-  EXPECT_EQ(bridge_test::descriptor_count_settled_to(baseline, 2s), baseline);
+  EXPECT_EQ(bridge_test::descriptor_count_settled_to(baseline, test_support::patience), baseline);
 }
 
 }  // namespace

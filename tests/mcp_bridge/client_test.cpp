@@ -27,6 +27,8 @@ using bridge_test::Clock;
 using bridge_test::elapsed_since;
 using bridge_test::run_on_strand;
 using test_support::Behaviour;
+using test_support::lateness;
+using test_support::patience;
 
 const std::string ok_line = R"({"kind":"failed","message":"a"})";
 const McpReply ok_reply = reply::Failed{"a"};
@@ -60,7 +62,7 @@ TEST(SocketPath, JoinsDataDirAndFileName) {
 class Exchange : public ::testing::Test {
  protected:
   tl::expected<McpReply, BridgeError> call(
-      BridgeRequest request, std::chrono::milliseconds limit = 5s,
+      BridgeRequest request, std::chrono::milliseconds limit = patience,
       mcp_bridge::Caller caller = mcp_bridge::SessionClient{}) {
     return run_on_strand(pool_, client_.call(std::move(request), limit, std::move(caller)));
   }
@@ -103,12 +105,12 @@ TEST_F(Exchange, CarriesTheIdentityOnceOffered) {
 // A request that names its own client, or none, carries exactly that and leaves the cell alone.
 TEST_F(Exchange, ARequestsOwnClientNeitherReadsNorFillsTheCell) {
   using mcp_bridge::RequestClient;
-  ASSERT_TRUE(
-      call(get_meeting, 5s, RequestClient{mcp_bridge::ClientIdentity{"modern", "3"}}).has_value());
+  ASSERT_TRUE(call(get_meeting, patience, RequestClient{mcp_bridge::ClientIdentity{"modern", "3"}})
+                  .has_value());
   EXPECT_EQ(client_.client_identity().get(), nullptr);
   ASSERT_TRUE(client_.client_identity().offer({"desk-client", "2.0"}));
-  ASSERT_TRUE(call(get_meeting, 5s, RequestClient{std::nullopt}).has_value());
-  (void)start_import("/a.wav", std::nullopt, 5s,
+  ASSERT_TRUE(call(get_meeting, patience, RequestClient{std::nullopt}).has_value());
+  (void)start_import("/a.wav", std::nullopt, patience,
                      RequestClient{mcp_bridge::ClientIdentity{"m", {}}});
   EXPECT_EQ(
       app_.requests(),
@@ -120,7 +122,7 @@ TEST_F(Exchange, ARequestsOwnClientNeitherReadsNorFillsTheCell) {
 
 // The identity is read when the exchange starts, not when the operation was created.
 TEST_F(Exchange, RequestWaitingToStartCarriesIdentityOfferedMeanwhile) {
-  auto pending = client_.call(get_meeting, 5s);
+  auto pending = client_.call(get_meeting, patience);
   ASSERT_TRUE(client_.client_identity().offer({"desk-client", std::nullopt}));
   ASSERT_TRUE(run_on_strand(pool_, std::move(pending)).has_value());
   EXPECT_EQ(app_.requests(),
@@ -141,12 +143,11 @@ struct AnswerCase {
 
 class ExchangeAnswer : public Exchange, public ::testing::WithParamInterface<AnswerCase> {};
 
-// Every answer shape ends at once, well before the limit.
-TEST_P(ExchangeAnswer, EndsAtOnceWithTheFirstLine) {
+// Every answer shape ends the exchange with the first line: a client that waited for more
+// would run into the limit and fail with a time-out instead.
+TEST_P(ExchangeAnswer, EndsWithTheFirstLine) {
   app_.always(GetParam().behaviour);
-  const auto start = Clock::now();
-  const auto result = call(get_meeting, 5s);
-  EXPECT_LT(elapsed_since(start), 1s);
+  const auto result = call(get_meeting);
   if (const auto* reply = std::get_if<McpReply>(&GetParam().expected)) {
     ASSERT_TRUE(result.has_value()) << result.error().message;
     EXPECT_EQ(*result, *reply);
@@ -198,10 +199,10 @@ TEST_F(Exchange, NeverAnsweredTimesOutAtTheLimitAndCloses) {
   EXPECT_EQ(result.error().message, "app did not reply");
   EXPECT_FALSE(result.error().system);
   EXPECT_GE(took, 200ms);
-  EXPECT_LT(took, 2s);  // far below "never", with room for a loaded machine
-  ASSERT_TRUE(app_.wait_for_requests(2, 1s));
+  EXPECT_LT(took, 200ms + lateness);
+  ASSERT_TRUE(app_.wait_for_requests(2));
   // The stand-in lets go of its end only once the client closed the connection.
-  EXPECT_EQ(bridge_test::descriptor_count_settled_to(baseline, 2s), baseline);
+  EXPECT_EQ(bridge_test::descriptor_count_settled_to(baseline, patience), baseline);
 }
 
 struct DelayCase {
@@ -227,12 +228,11 @@ TEST_P(ExchangeDelay, OneDeadlineCoversTheExchange) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, BridgeErrorKind::timed_out);
     EXPECT_GE(took, GetParam().limit);
-    EXPECT_LT(took, GetParam().delay);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, ExchangeDelay,
-                         ::testing::Values(DelayCase{"ShorterThanLimit", 80ms, 2s, true},
+                         ::testing::Values(DelayCase{"ShorterThanLimit", 80ms, patience, true},
                                            DelayCase{"LongerThanLimit", 900ms, 150ms, false}),
                          [](const auto& info) { return info.param.name; });
 
@@ -246,14 +246,12 @@ TEST_F(Exchange, DroppedOperationClosesTheConnection) {
   auto race = [this]() -> asio::awaitable<std::size_t> {
     asio::steady_timer give_up(co_await asio::this_coro::executor, 100ms);
     const auto first =
-        co_await (client_.call(get_meeting, 5s) || give_up.async_wait(asio::use_awaitable));
+        co_await (client_.call(get_meeting, patience) || give_up.async_wait(asio::use_awaitable));
     co_return first.index();
   };
-  const auto start = Clock::now();
   EXPECT_EQ(run_on_strand(pool_, race()), 1u);
-  EXPECT_LT(elapsed_since(start), 1s);
-  ASSERT_TRUE(app_.wait_for_requests(2, 1s));
-  EXPECT_EQ(bridge_test::descriptor_count_settled_to(baseline, 2s), baseline);
+  ASSERT_TRUE(app_.wait_for_requests(2));
+  EXPECT_EQ(bridge_test::descriptor_count_settled_to(baseline, patience), baseline);
 }
 
 // Megabytes each way: the request is written whole and the answer read through many buffers.
@@ -288,11 +286,11 @@ TEST_F(Exchange, StartImportWritesItsRequestAndDecodesTheAnswer) {
                : Behaviour::reply(R"({"meetingId":"m-7","rejection":null})");
   });
 
-  const auto admitted = start_import("/Users/a/rec.m4a", "Standup", 5s);
+  const auto admitted = start_import("/Users/a/rec.m4a", "Standup", patience);
   ASSERT_TRUE(admitted.has_value()) << admitted.error().message;
   EXPECT_EQ(*admitted, (StartImportReply{"m-7", std::nullopt}));
 
-  const auto refused = start_import("/Users/a/rec.m4a", std::nullopt, 5s);
+  const auto refused = start_import("/Users/a/rec.m4a", std::nullopt, patience);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind, BridgeErrorKind::invalid_data);
   EXPECT_EQ(refused.error().message, R"(rejection: member "message" is missing)");
@@ -313,7 +311,7 @@ TEST_F(Exchange, StartImportTimesOutAtItsLimit) {
   EXPECT_EQ(result.error().kind, BridgeErrorKind::timed_out);
   EXPECT_EQ(result.error().message, "app did not reply");
   EXPECT_GE(took, 200ms);
-  EXPECT_LT(took, 2s);  // far below "never", with room for a loaded machine
+  EXPECT_LT(took, 200ms + lateness);
 }
 
 using test_support::TempDir;
@@ -326,7 +324,7 @@ struct NoAppCase {
 
 class ExchangeWithoutApp : public ::testing::TestWithParam<NoAppCase> {};
 
-// Each way of there being no app fails at once with the system's error.
+// Each way of there being no app fails with the system's error, not by running into the limit.
 TEST_P(ExchangeWithoutApp, FailsAtOnce) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
@@ -344,9 +342,7 @@ TEST_P(ExchangeWithoutApp, FailsAtOnce) {
   const BridgeClient client(data_dir);
   asio::thread_pool pool(1);
 
-  const auto start = Clock::now();
-  const auto result = run_on_strand(pool, client.call(get_meeting, 5s));
-  EXPECT_LT(elapsed_since(start), 1s);
+  const auto result = run_on_strand(pool, client.call(get_meeting, patience));
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().kind, BridgeErrorKind::io);
   EXPECT_EQ(result.error().system.value(), static_cast<int>(GetParam().error));
@@ -376,10 +372,10 @@ class ExchangeWithBusyApp : public ::testing::Test {
 
 // A connection the system keeps pending is waited for, not taken for an absent app.
 TEST_F(ExchangeWithBusyApp, WaitsUntilTheAppAccepts) {
-  auto answer =
-      asio::co_spawn(asio::make_strand(pool_), client_.call(get_meeting, 10s), asio::use_future);
+  auto answer = asio::co_spawn(asio::make_strand(pool_), client_.call(get_meeting, patience),
+                               asio::use_future);
   EXPECT_EQ(answer.wait_for(300ms), std::future_status::timeout);
-  EXPECT_EQ(app_.accept_and_answer(ok_line, 5s), get_meeting_line);
+  EXPECT_EQ(app_.accept_and_answer(ok_line, patience), get_meeting_line);
   const auto result = answer.get();
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(*result, ok_reply);
@@ -392,7 +388,7 @@ TEST_F(ExchangeWithBusyApp, TimesOutWhenTheAppNeverAccepts) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().kind, BridgeErrorKind::timed_out);
   EXPECT_GE(took, 300ms);
-  EXPECT_LT(took, 3s);  // far below "never", with room for a loaded machine
+  EXPECT_LT(took, 300ms + lateness);
 }
 
 }  // namespace

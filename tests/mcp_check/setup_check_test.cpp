@@ -196,7 +196,7 @@ class AppProbe : public ::testing::TestWithParam<ProbeCase> {};
 TEST_P(AppProbe, TellsWhetherAndHowTheAppAnswered) {
   test_support::StandInApp app;
   app.always(GetParam().behaviour);
-  const auto probe = veltu_mcp_check::probe_app(app.dir(), false, 3s);
+  const auto probe = veltu_mcp_check::probe_app(app.dir(), false, test_support::patience);
   EXPECT_TRUE(probe.socket_exists);
   EXPECT_EQ(probe.answered, GetParam().answered);
   EXPECT_TRUE(probe.detail.starts_with(GetParam().detail_start)) << probe.detail;
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AppProbe, MissingSocketAndDeadSocketAreTold) {
   test_support::TempDir dir;
-  auto probe = veltu_mcp_check::probe_app(dir.path(), false, 3s);
+  auto probe = veltu_mcp_check::probe_app(dir.path(), false, test_support::patience);
   EXPECT_FALSE(probe.socket_exists);
   EXPECT_FALSE(probe.answered);
   EXPECT_TRUE(probe.detail.starts_with("no: there is no socket.")) << probe.detail;
@@ -243,7 +243,7 @@ TEST(AppProbe, MissingSocketAndDeadSocketAreTold) {
     bound.open(endpoint.protocol());
     bound.bind(endpoint);
   }
-  probe = veltu_mcp_check::probe_app(dir.path(), false, 3s);
+  probe = veltu_mcp_check::probe_app(dir.path(), false, test_support::patience);
   EXPECT_TRUE(probe.socket_exists);
   EXPECT_FALSE(probe.answered);
   EXPECT_TRUE(probe.detail.starts_with("no: nothing listens on the socket.")) << probe.detail;
@@ -253,7 +253,7 @@ TEST(AppProbe, ReadOnlyAsksAsTheReadOnlyServerDoes) {
   test_support::StandInApp app;
   app.always(
       test_support::Behaviour::reply(R"({"kind":"text","message":"[fenced]","isError":false})"));
-  const auto probe = veltu_mcp_check::probe_app(app.dir(), true, 3s);
+  const auto probe = veltu_mcp_check::probe_app(app.dir(), true, test_support::patience);
   EXPECT_EQ(probe.detail, "yes: the app answered.");
   ASSERT_TRUE(app.wait_for_requests(1));
   EXPECT_EQ(Json::parse(app.requests()[0])["kind"], "readTool");

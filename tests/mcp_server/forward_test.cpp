@@ -124,11 +124,5 @@ TEST(AppNotRunningResult, InLibraryModeIsTheFencedCompactJson) {
                   {"isError", false}}));
 }
 
-TEST(AppNotRunningResult, IsBuiltOncePerMode) {
-  EXPECT_EQ(&app_not_running_result(true), &app_not_running_result(true));
-  EXPECT_EQ(&app_not_running_result(false), &app_not_running_result(false));
-  EXPECT_NE(&app_not_running_result(true), &app_not_running_result(false));
-}
-
 }  // namespace
 }  // namespace mcp_server

@@ -8,6 +8,7 @@
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -58,6 +59,10 @@ Behaviour Behaviour::after(std::chrono::milliseconds wait) && {
   delay = wait;
   return std::move(*this);
 }
+Behaviour Behaviour::until_released() && {
+  held = true;
+  return std::move(*this);
+}
 
 struct StandInApp::State {
   asio::io_context io{1};
@@ -69,6 +74,7 @@ struct StandInApp::State {
   mutable std::condition_variable arrived;
   Script script;
   std::vector<std::string> log;
+  std::atomic<bool> released{false};
 
   Behaviour behaviour_for(const std::string& line) {
     Script current;
@@ -87,6 +93,13 @@ struct StandInApp::State {
     }
     const Behaviour behaviour = behaviour_for(*line);
 
+    while (behaviour.held && !released.load()) {
+      c.timer.expires_after(std::chrono::milliseconds(5));
+      auto [wait_ec] = co_await c.timer.async_wait(no_throw);
+      if (wait_ec || !c.socket.is_open()) {
+        co_return;
+      }
+    }
     if (behaviour.delay.count() > 0) {
       c.timer.expires_after(behaviour.delay);
       auto [wait_ec] = co_await c.timer.async_wait(no_throw);
@@ -158,6 +171,10 @@ StandInApp::~StandInApp() {
 void StandInApp::set_script(Script script) {
   std::lock_guard lock(state_->mutex);
   state_->script = std::move(script);
+}
+
+void StandInApp::release() {
+  state_->released.store(true);
 }
 
 void StandInApp::always(Behaviour behaviour) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/patience.hpp"
+
 namespace test_support {
 
 // What the stand-in does on one connection after it has read the request line.
@@ -21,6 +23,7 @@ struct Behaviour {
   Action action = Action::write_and_close;
   std::string bytes;
   std::chrono::milliseconds delay{0};  // waited before acting
+  bool held = false;                   // waits for StandInApp::release() before the delay
 
   static Behaviour reply(std::string json_line);  // the line plus a line feed
   static Behaviour raw(std::string bytes);        // exactly these bytes
@@ -28,6 +31,7 @@ struct Behaviour {
   static Behaviour never_answer();
   static Behaviour close_at_once();
   Behaviour after(std::chrono::milliseconds wait) &&;
+  Behaviour until_released() &&;
 };
 
 // A scripted stand-in for the desktop app: listens on "mcp-bridge.sock" in a fresh temporary
@@ -51,11 +55,13 @@ class StandInApp {
   std::string db_path() const;      // dir + "/veltu.sqlite": what --db is given
   std::string socket_path() const;  // dir + "/mcp-bridge.sock"
 
+  // Lets every held connection, and any held from now on, go on.
+  void release();
+
   // The request lines received so far, without their line feed, in arrival order.
   std::vector<std::string> requests() const;
   // Waits until at least `count` requests arrived; false on time-out.
-  bool wait_for_requests(std::size_t count,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+  bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout = patience) const;
 
  private:
   struct State;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/patience.hpp"
+
 namespace test_support {
 
 using Json = nlohmann::json;
@@ -28,12 +30,12 @@ class VeltuProcess {
   void close_stdin();
 
   // The next line of standard output, parsed; nullopt on time-out or end of output.
-  std::optional<Json> next_message(std::chrono::milliseconds timeout = 5s);
+  std::optional<Json> next_message(std::chrono::milliseconds timeout = patience);
   // The answer whose "id" equals `id`; nullopt on time-out or end of output.
-  std::optional<Json> response(const Json& id, std::chrono::milliseconds timeout = 5s);
+  std::optional<Json> response(const Json& id, std::chrono::milliseconds timeout = patience);
   // Sends a request with a fresh integer id and waits for its answer.
   Json request(const std::string& method, const Json& params = Json::object(),
-               std::chrono::milliseconds timeout = 5s);
+               std::chrono::milliseconds timeout = patience);
 
   // initialize (client "e2e-client" version "1.0.0" unless given) and notifications/initialized;
   // returns the initialize answer.
@@ -42,7 +44,7 @@ class VeltuProcess {
 
   // Closes standard input if still open and waits for the exit; the exit status, or -1 when
   // the child did not end in time (it is killed then).
-  int wait_exit(std::chrono::milliseconds timeout = 10s);
+  int wait_exit(std::chrono::milliseconds timeout = patience);
   // Everything the child wrote on standard error so far (complete after wait_exit).
   std::string stderr_text();
   // Lines of standard output not yet consumed (complete after wait_exit).
