@@ -10,12 +10,6 @@ std::string quoted(const std::string& text) {
 }
 
 struct Renderer {
-  std::string operator()(const failure::ExpectedInitializeRequest& f) const {
-    return "ExpectedInitializeRequest(" + quoted(f.received) + ")";
-  }
-  std::string operator()(const failure::ExpectedInitializedNotification& f) const {
-    return "ExpectedInitializedNotification(" + quoted(f.received) + ")";
-  }
   std::string operator()(const failure::ConnectionClosed& f) const {
     return "ConnectionClosed(" + quoted(f.awaiting) + ")";
   }

@@ -15,10 +15,6 @@ TEST(SessionFailureRendering, NameThenQuotedDetailsInParentheses) {
        R"(ConnectionClosed("initialize request"))"},
       {failure::ConnectionClosed{"initialized notification"},
        R"(ConnectionClosed("initialized notification"))"},
-      {failure::ExpectedInitializeRequest{"tools/list"},
-       R"(ExpectedInitializeRequest("tools/list"))"},
-      {failure::ExpectedInitializedNotification{"response"},
-       R"(ExpectedInitializedNotification("response"))"},
       {failure::UnexpectedInitializeResponse{}, "UnexpectedInitializeResponse"},
       {failure::InitializeFailed{"no description"}, R"(InitializeFailed("no description"))"},
       {failure::UnsupportedProtocolVersion{"1.0"}, R"(UnsupportedProtocolVersion("1.0"))"},
@@ -26,9 +22,8 @@ TEST(SessionFailureRendering, NameThenQuotedDetailsInParentheses) {
        R"(TransportError(error: "Is a directory", context: "reading standard input"))"},
       {failure::Cancelled{}, "Cancelled"},
       // Details stay on one line whatever they hold.
-      {failure::ExpectedInitializeRequest{"a\"b\\c\nd"},
-       R"(ExpectedInitializeRequest("a\"b\\c\nd"))"},
-      {failure::ExpectedInitializeRequest{"\xff"}, "ExpectedInitializeRequest(\"\xEF\xBF\xBD\")"},
+      {failure::InitializeFailed{"a\"b\\c\nd"}, R"(InitializeFailed("a\"b\\c\nd"))"},
+      {failure::InitializeFailed{"\xff"}, "InitializeFailed(\"\xEF\xBF\xBD\")"},
   };
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(mcp::render(value), expected);
