@@ -2,12 +2,15 @@
 
 #include <spdlog/spdlog.h>
 
+#include <string>
+
 namespace mcp {
 
-spdlog::logger& log() {
-  // Cloned on first use, after start-up installed the default logger and its sinks.
-  static const std::shared_ptr<spdlog::logger> logger = spdlog::default_logger()->clone("mcp");
-  return *logger;
+std::shared_ptr<spdlog::logger> log() {
+  if (auto named = spdlog::get(std::string(logger_name))) {
+    return named;
+  }
+  return spdlog::default_logger();
 }
 
 }  // namespace mcp

@@ -34,7 +34,7 @@ std::vector<std::string> tool_name_problems(std::string_view name) {
 
 void warn_about_tool_name(std::string_view name) {
   for (const auto& problem : tool_name_problems(name)) {
-    log().warn("tool name \"{}\" {}", name, problem);
+    log()->warn("tool name \"{}\" {}", name, problem);
   }
 }
 

@@ -220,7 +220,7 @@ asio::awaitable<mcp::Result<Json>> McpServer::call_tool(Json params, const mcp::
       co_return mcp::rpc_error(mcp::error_code::invalid_params,
                                "Tool does not support task-based invocation");
     }
-    mcp::log().info("tools/call of {} asked to run as a task; tasks are not processed",
+    mcp::log()->info("tools/call of {} asked to run as a task; tasks are not processed",
                     name ? name->get_ref<const std::string&>() : std::string("(no name)"));
     co_return mcp::rpc_error(mcp::error_code::internal_error, "Task processing not implemented");
   }

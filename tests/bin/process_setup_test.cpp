@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "bin/veltu_mcp/descriptor_limit.hpp"
 #include "bin/veltu_mcp/logging.hpp"
 #include "bin/veltu_mcp/standard_streams.hpp"
+#include "mcp/log.hpp"
 
 namespace {
 
@@ -103,6 +106,52 @@ TEST(DescriptorLimit, SoftLimitRisesToTheHardOne) {
               return veltu_mcp::raise_descriptor_limit() == raised ? 0 : 3;
             }),
             0);
+}
+
+// Everything the descriptor holds once every writer has closed it.
+std::string drain(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  ssize_t got;
+  while ((got = ::read(fd, chunk, sizeof chunk)) > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+TEST(StandardStreams, OnlyTheSessionsChannelReachesStandardOutput) {
+  int out[2];
+  int err[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ASSERT_EQ(::pipe(err), 0);
+  const int status = in_child([&] {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    ::close(out[0]);
+    ::close(err[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    const int channel = veltu_startup::take_private_stdout();
+    // Logged before the log is set up, and written past it: both land on standard error.
+    mcp::log()->info("early line");
+    std::printf("stray printf\n");
+    std::fflush(stdout);
+    veltu_startup::install_stderr_log(false);
+    mcp::log()->info("late line");
+    spdlog::default_logger()->info("default line");
+    return ::write(channel, "answer\n", 7) == 7 ? 0 : 1;
+  });
+  ::close(out[1]);
+  ::close(err[1]);
+  const std::string out_text = drain(out[0]);
+  const std::string err_text = drain(err[0]);
+  ::close(out[0]);
+  ::close(err[0]);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out_text, "answer\n");
+  for (const char* expected : {"early line", "stray printf", "mcp: late line", "default line"}) {
+    EXPECT_NE(err_text.find(expected), std::string::npos) << expected << " in:\n" << err_text;
+  }
 }
 
 TEST(Colour, OnUnlessNoColorHoldsNonEmptyUtf8) {

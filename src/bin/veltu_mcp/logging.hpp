@@ -7,7 +7,7 @@ namespace veltu_mcp {
 bool colour_wanted(const char* no_color);
 
 // Makes the process-wide default logger write INFO and above to standard error, one line per
-// event: time, level, origin and message.
+// event: time, level, origin and message; the session layer's logger shares it.
 void install_stderr_log(bool colour);
 
 }  // namespace veltu_mcp

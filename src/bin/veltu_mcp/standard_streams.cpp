@@ -23,6 +23,18 @@ void reopen_closed_standard_streams() {
   }
 }
 
+int take_private_stdout() {
+  const int channel = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (channel < 0) {
+    return STDOUT_FILENO;
+  }
+  if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    ::close(channel);
+    return STDOUT_FILENO;
+  }
+  return channel;
+}
+
 void ignore_broken_pipe() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
