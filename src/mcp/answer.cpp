@@ -3,6 +3,24 @@
 #include <utility>
 
 namespace mcp {
+namespace {
+
+// Serialises into the end of `line` without a temporary copy: an answer may be megabytes long.
+void append_json(std::string& line, const Json& value) {
+  nlohmann::detail::serializer<Json> serializer(
+      nlohmann::detail::output_adapter<char, std::string>(line), ' ',
+      Json::error_handler_t::replace);
+  serializer.dump(value, false, false, 0);
+}
+
+// The members sort as "error" < "id" < "jsonrpc" < "result", as in a dumped object.
+void append_id(std::string& line, const Json& id) {
+  line += "\"id\":";
+  append_json(line, id);
+  line += ",\"jsonrpc\":\"2.0\"";
+}
+
+}  // namespace
 
 Json success_answer(Json id, Json result) {
   return Json{{"jsonrpc", "2.0"}, {"id", std::move(id)}, {"result", std::move(result)}};
@@ -13,8 +31,38 @@ Json error_answer(Json id, const JsonRpcError& error) {
 }
 
 std::string to_line(const Json& message) {
-  std::string line = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string line;
+  append_json(line, message);
   line.push_back('\n');
+  return line;
+}
+
+std::string success_line(const Json& id, const Json& result) {
+  std::string line = "{";
+  append_id(line, id);
+  line += ",\"result\":";
+  append_json(line, result);
+  line += "}\n";
+  return line;
+}
+
+std::string spliced_success_line(const Json& id, std::string_view result_text) {
+  std::string line;
+  line.reserve(result_text.size() + 48);
+  line += '{';
+  append_id(line, id);
+  line += ",\"result\":";
+  line += result_text;
+  line += "}\n";
+  return line;
+}
+
+std::string error_line(const Json& id, const JsonRpcError& error) {
+  std::string line = "{\"error\":";
+  append_json(line, error.to_json());
+  line += ',';
+  append_id(line, id);
+  line += "}\n";
   return line;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "mcp/json.hpp"
 #include "mcp/json_rpc_error.hpp"
@@ -15,5 +16,11 @@ Json error_answer(Json id, const JsonRpcError& error);
 // The message as one output line, line feed included. Invalid UTF-8 in strings is replaced
 // rather than thrown about, so that writing an answer never fails.
 std::string to_line(const Json& message);
+
+// The same lines as to_line(success_answer(...)) and to_line(error_answer(...)), written
+// straight into the line; `result_text` is a result serialised beforehand.
+std::string success_line(const Json& id, const Json& result);
+std::string spliced_success_line(const Json& id, std::string_view result_text);
+std::string error_line(const Json& id, const JsonRpcError& error);
 
 }  // namespace mcp

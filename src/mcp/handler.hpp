@@ -28,6 +28,14 @@ class Handler {
   virtual asio::awaitable<Result<Json>> handle_request(std::string method, Json params,
                                                        Era era) = 0;
 
+  // The serialised result of a request whose answer never changes in its era, such as a
+  // listing; null for every other. The session answers such requests at once, without a task.
+  virtual const std::string* fixed_result(std::string_view method, const Era& era) const {
+    (void)method;
+    (void)era;
+    return nullptr;
+  }
+
   // Notifications of an established session, and modern ones; they are never answered.
   virtual void handle_notification(std::string_view method, const Json& params) {
     (void)method;

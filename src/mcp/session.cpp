@@ -1,245 +1,305 @@
 #include "mcp/session.hpp"
 
+#include <asio/bind_cancellation_slot.hpp>
 #include <asio/co_spawn.hpp>
-#include <asio/strand.hpp>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <optional>
-#include <thread>
+#include <string>
 #include <utility>
 
 #include "mcp/answer.hpp"
 #include "mcp/handshake.hpp"
+#include "mcp/input_source.hpp"
 #include "mcp/line_writer.hpp"
 #include "mcp/log.hpp"
+#include "mcp/requests_in_progress.hpp"
 
 namespace mcp {
-
-struct Session::State {
-  State(Handler& handler, asio::thread_pool& pool, int in_fd, int out_fd, SessionLimits limits)
-      : handler(handler),
-        pool(pool),
-        reader(in_fd, limits.max_line_bytes),
-        writer(out_fd),
-        limits(limits) {}
-
-  Handler& handler;
-  asio::thread_pool& pool;
-  LineReader reader;
-  LineWriter writer;
-  SessionLimits limits;
-
-  std::mutex mutex;
-  std::condition_variable idle;
-  std::size_t running = 0;
-
-  Handshake handshake;  // used by the one thread reading at a time
-  std::thread input_thread;
-  std::optional<SessionFailure> failure;  // written by the input thread before it ends
-};
-
 namespace {
 
-using State = Session::State;
+constexpr std::string_view cancelled_method = "notifications/cancelled";
 
-failure::TransportError read_failure(const std::error_code& error) {
-  return failure::TransportError{error.message(), "reading standard input"};
+std::string text_member(const Json& object, const char* name) {
+  if (object.is_object()) {
+    auto found = object.find(name);
+    if (found != object.end() && found->is_string()) {
+      return found->get<std::string>();
+    }
+  }
+  return "(unknown)";
 }
 
 void log_initialized(const Handshake& handshake) {
   const std::optional<ClientInfo>& client = handshake.client();
-  log().info("session initialized: client {} {}, protocol {}", client ? client->name : "(unknown)",
-             client && client->version ? *client->version : "(unknown)",
-             handshake.protocol_version());
+  log()->info("session initialized: client {} {}, protocol {}",
+              client ? client->name : "(unknown)",
+              client && client->version ? *client->version : "(unknown)",
+              handshake.protocol_version());
 }
 
 JsonRpcError internal_error(std::string message) {
   return JsonRpcError{error_code::internal_error, std::move(message), std::nullopt};
 }
 
-asio::awaitable<Json> answer_of(Handler& handler, Request request, Era era) {
+asio::awaitable<std::string> answer_line_of(Handler& handler, Request request, Era era) {
   Result<Json> result = co_await handler.handle_request(std::move(request.method),
                                                         std::move(request.params), std::move(era));
   if (!result) {
-    co_return error_answer(std::move(request.id), result.error());
+    co_return error_line(request.id, result.error());
   }
-  co_return success_answer(std::move(request.id), std::move(*result));
+  co_return success_line(request.id, *result);
 }
 
-// The task edge: whatever a request throws becomes its -32603 answer.
-asio::awaitable<void> serve_request(State& state, Request request, Era era) {
-  Json id = request.id;
-  Json answer;
-  try {
-    answer = co_await answer_of(state.handler, std::move(request), std::move(era));
-  } catch (const std::exception& error) {
-    answer =
-        error_answer(std::move(id), internal_error(std::string("Internal error: ") + error.what()));
-  } catch (...) {
-    answer = error_answer(std::move(id), internal_error("Internal error"));
-  }
-  state.writer.write_line(to_line(answer));
-}
+// The session on its loop: reads lines while the bounds allow, answers fixed requests at once,
+// runs every other request as a task of its own and owns the output channel.
+class Runtime {
+ public:
+  Runtime(Handler& handler, asio::io_context& loop, int in_fd, int out_fd, SessionLimits limits)
+      : handler_(handler),
+        loop_(loop),
+        limits_(limits),
+        lines_(limits.max_line_bytes),
+        input_(loop, in_fd),
+        writer_(loop, out_fd, [this] { on_output_progress(); }) {}
 
-void finish_request(State& state) {
-  std::lock_guard lock(state.mutex);
-  --state.running;
-  state.idle.notify_all();
-}
+  void start() { pump(); }
 
-void dispatch(State& state, Request request, Era era) {
-  {
-    std::lock_guard lock(state.mutex);
-    ++state.running;
-  }
-  Json id = request.id;
-  try {
-    asio::co_spawn(asio::make_strand(state.pool),
-                   serve_request(state, std::move(request), std::move(era)),
-                   [&state](std::exception_ptr escaped) {
-                     if (escaped) {
-                       log().error("a request task ended with an exception");
-                     }
-                     finish_request(state);
-                   });
-  } catch (const std::exception& error) {
-    // The task could not even be started; its request is answered all the same.
-    finish_request(state);
-    state.writer.write_line(to_line(error_answer(
-        std::move(id), internal_error(std::string("Internal error: ") + error.what()))));
-  }
-}
-
-void deliver(State& state, const Notification& notification) {
-  try {
-    state.handler.handle_notification(notification.method, notification.params);
-  } catch (const std::exception& error) {
-    log().warn("notification {} failed: {}", notification.method, error.what());
-  }
-}
-
-HandshakeStep describe_server(State& state, const handshake_step::CallInitialize& call) {
-  Result<Json> description = state.handler.initialize(call.client);
-  return description ? state.handshake.on_server_description(std::move(*description))
-                     : state.handshake.on_initialize_failed(std::move(description.error().message));
-}
-
-enum class Stop { end_of_input, established };
-
-// The one read-and-act loop of a session: reads messages and does what the handshake makes
-// of each, until input ends, the session fails, or (when asked) the handshake is complete.
-tl::expected<Stop, SessionFailure> run_messages(State& state, bool until_established) {
-  for (;;) {
-    auto event = state.reader.next();
-    if (!event) {
-      return tl::unexpected(read_failure(event.error()));
+  tl::expected<void, SessionFailure> outcome() const {
+    if (failure_) {
+      return tl::unexpected(*failure_);
     }
-    if (std::holds_alternative<EndOfInput>(*event)) {
-      if (auto failure = state.handshake.on_end_of_input()) {
-        return tl::unexpected(std::move(*failure));
+    return {};
+  }
+
+ private:
+  friend asio::awaitable<void> serve_request(Runtime&, RequestInProgress&, Request, Era);
+
+  bool at_bound() const {
+    return requests_.count() >= limits_.max_requests_in_progress ||
+           requests_.line_bytes() >= limits_.max_request_bytes_in_progress ||
+           writer_.waiting_bytes() >= limits_.max_waiting_answer_bytes;
+  }
+
+  // Takes lines while the bounds allow and asks for more input when none is left. Re-entered
+  // calls fold into the running one.
+  void pump() {
+    if (pumping_) {
+      pump_again_ = true;
+      return;
+    }
+    pumping_ = true;
+    do {
+      pump_again_ = false;
+      while (!input_over_ && !reading_ && !at_bound()) {
+        LineEvent event = lines_.next();
+        if (auto* line = std::get_if<Line>(&event)) {
+          on_line(line->text);
+        } else if (std::holds_alternative<OversizedLine>(event)) {
+          writer_.write(to_line(oversized_line(limits_.max_line_bytes).answer));
+        } else if (std::holds_alternative<NeedInput>(event)) {
+          reading_ = true;
+          input_.read_some(lines_.prepare(), [this](std::error_code error, std::size_t count) {
+            on_read(error, count);
+          });
+        } else {
+          end_input(std::nullopt);
+        }
       }
-      return Stop::end_of_input;
+    } while (pump_again_);
+    pumping_ = false;
+  }
+
+  void on_read(std::error_code error, std::size_t count) {
+    reading_ = false;
+    if (input_over_) {
+      return;  // stopped meanwhile
     }
-    if (std::holds_alternative<OversizedLine>(*event)) {
-      state.writer.write_line(to_line(oversized_line(state.limits.max_line_bytes).answer));
-      continue;
+    if (error) {
+      end_input(failure::TransportError{error.message(), "reading standard input"});
+      return;
     }
-    auto message = classify_line(std::get<Line>(*event).text, state.limits.max_nesting_depth);
-    if (!message) {
-      continue;
+    if (count == 0) {
+      lines_.finish();
+    } else {
+      lines_.commit(count);
     }
-    HandshakeStep step = state.handshake.on_message(std::move(*message));
+    pump();
+  }
+
+  void on_line(std::string_view text) {
+    if (auto message = classify_line(text, limits_.max_nesting_depth)) {
+      on_message(std::move(*message), text.size());
+    }
+  }
+
+  // Every message goes through the handshake, which decides what becomes of it. A
+  // cancellation is acted on first, whatever the handshake's phase: it names a request that
+  // may already be in progress in either era.
+  void on_message(Incoming message, std::size_t line_bytes) {
+    if (auto* notification = std::get_if<Notification>(&message);
+        notification && notification->method == cancelled_method) {
+      cancel(notification->params);
+    }
+    HandshakeStep step = handshake_.on_message(std::move(message));
     if (auto* call = std::get_if<handshake_step::CallInitialize>(&step)) {
-      step = describe_server(state, *call);
+      Result<Json> description = handler_.initialize(call->client);
+      step = description ? handshake_.on_server_description(std::move(*description))
+                         : handshake_.on_initialize_failed(std::move(description.error().message));
     }
     if (auto* answer = std::get_if<handshake_step::Answer>(&step)) {
-      state.writer.write_line(to_line(answer->message));
+      writer_.write(to_line(answer->message));
     } else if (auto* dispatched = std::get_if<handshake_step::Dispatch>(&step)) {
-      dispatch(state, std::move(dispatched->request), std::move(dispatched->era));
+      dispatch(std::move(dispatched->request), std::move(dispatched->era), line_bytes);
     } else if (auto* delivered = std::get_if<handshake_step::Deliver>(&step)) {
-      deliver(state, delivered->notification);
-    } else if (std::holds_alternative<handshake_step::Established>(step)) {
-      log_initialized(state.handshake);
-      if (until_established) {
-        return Stop::established;
+      try {
+        handler_.handle_notification(delivered->notification.method,
+                                     delivered->notification.params);
+      } catch (const std::exception& error) {
+        log()->warn("notification {} failed: {}", delivered->notification.method, error.what());
       }
+    } else if (std::holds_alternative<handshake_step::Established>(step)) {
+      log_initialized(handshake_);
     } else if (auto* abort = std::get_if<handshake_step::Abort>(&step)) {
       if (abort->answer) {
-        state.writer.write_line(to_line(*abort->answer));
+        writer_.write(to_line(*abort->answer));
       }
-      return tl::unexpected(std::move(abort->failure));
+      end_input(std::move(abort->failure));
     }
   }
-}
 
-// The input thread once the handshake is complete.
-void read_requests(State& state) {
+  void dispatch(Request request, Era era, std::size_t line_bytes) {
+    if (const std::string* fixed = handler_.fixed_result(request.method, era)) {
+      writer_.write(spliced_success_line(request.id, *fixed));
+      return;
+    }
+    RequestInProgress& entry = requests_.add(request.id, line_bytes);
+    try {
+      asio::co_spawn(loop_, serve_request(*this, entry, std::move(request), std::move(era)),
+                     asio::bind_cancellation_slot(
+                         entry.signal.slot(), [this, &entry](std::exception_ptr escaped) {
+                           if (escaped) {
+                             log()->error("a request task ended with an exception");
+                           }
+                           finish_request(entry);
+                         }));
+    } catch (const std::exception& error) {
+      // The task could not even be started; its request is answered all the same.
+      Json id = entry.id;
+      requests_.remove(entry);
+      writer_.write(error_line(id, internal_error(std::string("Internal error: ") + error.what())));
+    }
+  }
+
+  void deliver(RequestInProgress& entry, std::string line) {
+    if (!entry.cancelled) {
+      entry.cancellable = false;  // answered: a late cancel has nothing left to stop
+      writer_.write(std::move(line));
+    }
+  }
+
+  void finish_request(RequestInProgress& entry) {
+    requests_.remove(entry);
+    pump();
+  }
+
+  // Unknown and answered requests are passed over. Initialize never is in progress: it is
+  // answered as it is read.
+  void cancel(const Json& params) {
+    if (!params.is_object()) {
+      return;
+    }
+    auto id = params.find("requestId");
+    if (id == params.end() || !(id->is_string() || id->is_number())) {
+      return;
+    }
+    requests_.for_each([&](RequestInProgress& request) {
+      if (request.id == *id && request.cancellable && !request.cancelled) {
+        log()->info("request {} cancelled by the client: {}", id->dump(),
+                    text_member(params, "reason"));
+        abandon(request);
+      }
+    });
+  }
+
+  // Stops the request's work where it waits; its answer is never written.
+  static void abandon(RequestInProgress& request) {
+    request.cancelled = true;
+    request.signal.emit(asio::cancellation_type::terminal);
+  }
+
+  void end_input(std::optional<SessionFailure> failure) {
+    if (input_over_) {
+      return;
+    }
+    input_over_ = true;
+    input_.stop();
+    failure_ = failure ? std::move(failure) : handshake_.on_end_of_input();
+    if (requests_.count() != 0) {
+      log()->info("input ended; requests still running: {}", requests_.count());
+    }
+  }
+
+  // A client that stopped taking output has gone: the session ends as if input had ended, and
+  // its requests are abandoned.
+  void on_output_progress() {
+    if (writer_.broken() && !client_gone_) {
+      client_gone_ = true;
+      log()->info("the client stopped reading the output; abandoning {} requests",
+                  requests_.count());
+      end_input(std::nullopt);
+      requests_.for_each([](RequestInProgress& request) {
+        if (!request.cancelled) {
+          abandon(request);
+        }
+      });
+    }
+    pump();
+  }
+
+  Handler& handler_;
+  asio::io_context& loop_;
+  SessionLimits limits_;
+  LineBuffer lines_;
+  InputSource input_;
+  LineWriter writer_;
+  Handshake handshake_;
+  RequestsInProgress requests_;
+  std::optional<SessionFailure> failure_;
+  bool reading_ = false;
+  bool input_over_ = false;
+  bool client_gone_ = false;
+  bool pumping_ = false;
+  bool pump_again_ = false;
+};
+
+// The task edge: whatever a request throws becomes its -32603 answer.
+asio::awaitable<void> serve_request(Runtime& runtime, RequestInProgress& entry, Request request,
+                                    Era era) {
+  Json id = request.id;
+  std::string line;
   try {
-    if (auto ended = run_messages(state, false); !ended) {
-      state.failure = std::move(ended.error());
-    }
+    line = co_await answer_line_of(runtime.handler_, std::move(request), std::move(era));
   } catch (const std::exception& error) {
-    state.failure = failure::TransportError{error.what(), "reading standard input"};
+    line = error_line(id, internal_error(std::string("Internal error: ") + error.what()));
+  } catch (...) {
+    line = error_line(id, internal_error("Internal error"));
   }
-}
-
-// Requests already dispatched hold the state: it must outlive them.
-void wait_for_running(State& state) {
-  std::unique_lock lock(state.mutex);
-  if (state.running != 0) {
-    log().info("input ended; requests still running: {}", state.running);
-  }
-  state.idle.wait(lock, [&state] { return state.running == 0; });
+  runtime.deliver(entry, std::move(line));
 }
 
 }  // namespace
 
-tl::expected<Session, SessionFailure> Session::serve(Handler& handler, asio::thread_pool& pool,
-                                                     int in_fd, int out_fd, SessionLimits limits) {
-  std::unique_ptr<State> state;
-  tl::expected<Stop, SessionFailure> started = Stop::end_of_input;
+tl::expected<void, SessionFailure> serve_session(Handler& handler, asio::io_context& loop,
+                                                 int in_fd, int out_fd, SessionLimits limits) {
+  std::optional<Runtime> runtime;
   try {
-    state = std::make_unique<State>(handler, pool, in_fd, out_fd, limits);
-    started = run_messages(*state, true);
-    // A session of modern requests alone may have ended already.
-    if (started && *started == Stop::established) {
-      state->input_thread = std::thread([&state = *state] { read_requests(state); });
-    }
+    runtime.emplace(handler, loop, in_fd, out_fd, limits);
+    runtime->start();
+    loop.run();
   } catch (const std::exception& error) {
-    started = tl::unexpected(
-        SessionFailure(failure::TransportError{error.what(), "starting the session"}));
+    return tl::unexpected(failure::TransportError{error.what(), "running the session"});
   }
-  if (!started) {
-    if (state) {
-      wait_for_running(*state);
-    }
-    return tl::unexpected(std::move(started.error()));
-  }
-  return Session(std::move(state));
-}
-
-Session::Session(std::unique_ptr<State> state) : state_(std::move(state)) {}
-Session::Session(Session&&) noexcept = default;
-
-Session::~Session() {
-  if (state_) {
-    (void)wait();
-  }
-}
-
-tl::expected<void, SessionFailure> Session::wait() {
-  if (!state_) {
-    return {};  // moved from
-  }
-  if (state_->input_thread.joinable()) {
-    state_->input_thread.join();
-  }
-  wait_for_running(*state_);
-  if (state_->failure) {
-    return tl::unexpected(*state_->failure);
-  }
-  return {};
+  return runtime->outcome();
 }
 
 }  // namespace mcp

@@ -1,48 +1,42 @@
 #pragma once
 
-#include <asio/thread_pool.hpp>
+#include <asio/io_context.hpp>
 #include <cstddef>
-#include <memory>
 #include <tl/expected.hpp>
 
 #include "mcp/handler.hpp"
 #include "mcp/incoming_message.hpp"
-#include "mcp/line_reader.hpp"
+#include "mcp/line_buffer.hpp"
 #include "mcp/session_failure.hpp"
 
 namespace mcp {
 
+// Beyond these, standard input is not read until the count drops, so that memory stays bounded
+// whatever the client does.
+inline constexpr std::size_t max_requests_in_progress = 1024;
+// Request lines held by the requests in progress; one longer line is still taken alone.
+inline constexpr std::size_t max_request_bytes_in_progress = std::size_t{64} << 20;
+// Answers written but not yet taken by the client.
+inline constexpr std::size_t max_waiting_answer_bytes = std::size_t{4} << 20;
+
 struct SessionLimits {
   std::size_t max_line_bytes = mcp::max_line_bytes;
   int max_nesting_depth = mcp::max_nesting_depth;
+  std::size_t max_requests_in_progress = mcp::max_requests_in_progress;
+  std::size_t max_request_bytes_in_progress = mcp::max_request_bytes_in_progress;
+  std::size_t max_waiting_answer_bytes = mcp::max_waiting_answer_bytes;
 };
 
-// One MCP session on a pair of file descriptors: newline-delimited JSON-RPC 2.0 in and out.
-// Input is read with blocking reads on a thread of the session's own, never on the pool;
-// each request after the handshake runs as its own task on a strand of the pool and its
-// answer is written when ready, so answers may leave in any order.
-class Session {
- public:
-  // Performs the handshake on the calling thread, then keeps reading on a thread of its own.
-  // The handler and the pool must outlive the session.
-  static tl::expected<Session, SessionFailure> serve(Handler& handler, asio::thread_pool& pool,
-                                                     int in_fd, int out_fd,
-                                                     SessionLimits limits = {});
-
-  Session(Session&&) noexcept;
-  Session& operator=(Session&&) = delete;
-  ~Session();  // waits like wait()
-
-  // Blocks until input has ended and every request still running has been answered. Fails
-  // only when reading the input failed.
-  tl::expected<void, SessionFailure> wait();
-
-  struct State;
-
- private:
-  explicit Session(std::unique_ptr<State> state);
-
-  std::unique_ptr<State> state_;
-};
+// Serves one MCP session, newline-delimited JSON-RPC 2.0 from `in_fd` to `out_fd`, on `loop`,
+// which it runs on the calling thread until the session is over. Each request after the
+// handshake runs as its own task on the loop and is answered when ready, so answers may leave
+// in any order; `notifications/cancelled` stops a request in progress, which then goes
+// unanswered.
+//
+// The session is over when input has ended and every request in progress has been answered
+// and written, or at once when the client stops taking output (its requests are abandoned).
+// Fails when the handshake did not complete or reading the input failed.
+tl::expected<void, SessionFailure> serve_session(Handler& handler, asio::io_context& loop,
+                                                 int in_fd, int out_fd, SessionLimits limits = {});
 
 }  // namespace mcp

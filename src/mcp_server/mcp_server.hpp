@@ -1,7 +1,9 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "mcp/handler.hpp"
 #include "mcp/modern_result.hpp"
@@ -27,6 +29,7 @@ class McpServer final : public mcp::Handler {
   mcp::Result<Json> initialize(std::optional<mcp::ClientInfo> client) override;
   asio::awaitable<mcp::Result<Json>> handle_request(std::string method, Json params,
                                                     mcp::Era era) override;
+  const std::string* fixed_result(std::string_view method, const mcp::Era& era) const override;
 
  private:
   asio::awaitable<mcp::Result<Json>> call_tool(Json params, const mcp::Era& era) const;
@@ -42,6 +45,14 @@ class McpServer final : public mcp::Handler {
   // Answers that never change, built once.
   Json tools_list_result_;
   Json prompts_list_result_;
+  // The same and the other fixed answers serialised, built at their first use.
+  struct FixedResults {
+    std::string tools_list;
+    std::string prompts_list;
+    std::string resource_templates_list;
+  };
+  mutable std::once_flag fixed_results_built_;
+  mutable FixedResults fixed_results_;
 };
 
 }  // namespace mcp_server

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <asio/experimental/as_tuple.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -40,6 +44,7 @@ class FakeHandler final : public mcp::Handler {
 
   asio::awaitable<mcp::Result<Json>> handle_request(std::string method, Json params,
                                                     mcp::Era era) override {
+    ++requests_handled;
     if (method == "era") {
       co_return std::visit(
           [](const auto& e) -> Json {
@@ -56,7 +61,11 @@ class FakeHandler final : public mcp::Handler {
     if (method == "sleep") {
       asio::steady_timer timer(co_await asio::this_coro::executor,
                                std::chrono::milliseconds(params["ms"].get<int>()));
-      co_await timer.async_wait(asio::use_awaitable);
+      auto [error] = co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+      if (error) {
+        std::lock_guard lock(mutex);
+        stopped_early.push_back(params["ms"].get<int>());
+      }
       co_return params;
     }
     if (method == "echo") {
@@ -77,13 +86,14 @@ class FakeHandler final : public mcp::Handler {
   }
 
   std::atomic<int> initialize_calls{0};
+  std::atomic<int> requests_handled{0};
   std::mutex mutex;
   std::vector<std::string> notifications;
+  std::vector<int> stopped_early;  // the ms of sleeps that were cancelled
 };
 
 struct Outcome {
-  std::optional<std::string> serve_failure;
-  std::optional<std::string> wait_failure;
+  std::optional<std::string> failure;
   std::vector<Json> answers;  // in output order
   std::vector<std::string> raw_lines;
 };
@@ -112,12 +122,10 @@ Outcome run_session(FakeHandler& handler, const std::vector<std::string>& lines,
 
   Outcome outcome;
   {
-    asio::thread_pool pool(2);
-    auto session = mcp::Session::serve(handler, pool, in.read_end, out.write_end, limits);
-    if (!session) {
-      outcome.serve_failure = mcp::render(session.error());
-    } else if (auto ended = session->wait(); !ended) {
-      outcome.wait_failure = mcp::render(ended.error());
+    asio::io_context loop(1);
+    if (auto ended = mcp::serve_session(handler, loop, in.read_end, out.write_end, limits);
+        !ended) {
+      outcome.failure = mcp::render(ended.error());
     }
   }
   writer.join();
@@ -133,6 +141,20 @@ Outcome run_session(FakeHandler& handler, const std::vector<std::string>& lines,
   return outcome;
 }
 
+// Reads until `count` lines have come.
+std::string read_lines(const Pipe& pipe, long count) {
+  std::string bytes;
+  char chunk[65536];
+  while (std::count(bytes.begin(), bytes.end(), '\n') < count) {
+    const ssize_t got = ::read(pipe.read_end, chunk, sizeof chunk);
+    if (got <= 0) {
+      break;
+    }
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
 std::vector<Json> ids(const std::vector<Json>& answers) {
   std::vector<Json> seen;
   for (const auto& answer : answers) {
@@ -145,8 +167,8 @@ TEST(Session, AnswersWhenReadyNotInRequestOrder) {
   FakeHandler handler;
   auto outcome = run_session(handler, {initialize, initialized, request(1, "sleep", {{"ms", 300}}),
                                        request(2, "echo", {{"v", "x"}})});
-  ASSERT_FALSE(outcome.serve_failure);
-  ASSERT_FALSE(outcome.wait_failure);
+  ASSERT_FALSE(outcome.failure);
+  ASSERT_FALSE(outcome.failure);
   EXPECT_EQ(ids(outcome.answers), (std::vector<Json>{0, 2, 1}));
   EXPECT_EQ(outcome.raw_lines[1], R"({"id":2,"jsonrpc":"2.0","result":{"v":"x"}})");
   EXPECT_EQ(outcome.raw_lines[2], R"({"id":1,"jsonrpc":"2.0","result":{"ms":300}})");
@@ -159,7 +181,7 @@ TEST(Session, FinishesRunningRequestsAfterInputEnds) {
     lines.push_back(request(id, "sleep", {{"ms", 20 + (id % 5) * 20}}));
   }
   auto outcome = run_session(handler, lines);
-  ASSERT_FALSE(outcome.wait_failure);
+  ASSERT_FALSE(outcome.failure);
   std::vector<Json> answered = ids(outcome.answers);
   std::sort(answered.begin(), answered.end());
   std::vector<Json> expected;
@@ -177,7 +199,7 @@ TEST(Session, AnswersEachRequestWithItsResultOrError) {
                 R"({"jsonrpc":"2.0","id":4,"result":{}})", "not json", "",
                 R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})",
                 request(5, "echo", {{"last", true}})});
-  ASSERT_FALSE(outcome.wait_failure);
+  ASSERT_FALSE(outcome.failure);
   std::map<std::string, std::string> by_id;
   for (std::size_t i = 0; i < outcome.answers.size(); ++i) {
     by_id[outcome.answers[i]["id"].dump()] = outcome.raw_lines[i];
@@ -202,7 +224,7 @@ TEST(Session, RepeatedInitializeIsNegotiatedAgain) {
       run_session(handler, {initialize, initialized,
                             request(7, "initialize", {{"protocolVersion", "2025-03-26"}}),
                             request(8, "initialize", {{"protocolVersion", "2030-01-01"}})});
-  ASSERT_FALSE(outcome.wait_failure);
+  ASSERT_FALSE(outcome.failure);
   EXPECT_EQ(handler.initialize_calls, 3);
   std::map<int, Json> results;
   for (const auto& answer : outcome.answers) {
@@ -233,7 +255,7 @@ TEST(Session, HandshakeFailuresEndServe) {
   for (const Case& c : cases) {
     FakeHandler handler;
     auto outcome = run_session(handler, c.lines);
-    EXPECT_EQ(outcome.serve_failure, c.failure);
+    EXPECT_EQ(outcome.failure, c.failure);
     EXPECT_EQ(outcome.answers.size(), c.answers) << c.failure;
   }
 }
@@ -250,8 +272,7 @@ TEST(Session, ModernRequestsAloneEndNormally) {
   FakeHandler handler;
   auto outcome = run_session(handler, {request(1, "era", modern_params("2026-07-28")),
                                        request(2, "era", modern_params("2026-07-28", nullptr))});
-  EXPECT_FALSE(outcome.serve_failure);
-  EXPECT_FALSE(outcome.wait_failure);
+  EXPECT_FALSE(outcome.failure);
   std::map<int, Json> results;
   for (const auto& answer : outcome.answers) {
     results[answer["id"].get<int>()] = answer["result"];
@@ -267,8 +288,7 @@ TEST(Session, EachRequestIsServedInItsOwnEra) {
       handler, {request(1, "era", modern_params("2026-07-28")), request(2, "era"), initialize,
                 request(3, "era", modern_params("2026-07-28", Json{{"name", "other"}})),
                 initialized, request(4, "era"), request(5, "era", modern_params("2026-07-28"))});
-  ASSERT_FALSE(outcome.serve_failure);
-  ASSERT_FALSE(outcome.wait_failure);
+  ASSERT_FALSE(outcome.failure);
   std::map<int, Json> answers;
   for (const auto& answer : outcome.answers) {
     answers[answer["id"].get<int>()] = answer;
@@ -287,8 +307,8 @@ TEST(Session, OversizedLinesAreAnsweredAndSkipped) {
   auto outcome = run_session(
       handler,
       {too_long, initialize, too_long, initialized, too_long, request(1, "echo", {{"ok", 1}})},
-      mcp::SessionLimits{200, 512});
-  ASSERT_FALSE(outcome.serve_failure);
+      mcp::SessionLimits{.max_line_bytes = 200});
+  ASSERT_FALSE(outcome.failure);
   const std::string refused =
       R"({"error":{"code":-32700,"message":"Parse error: line longer than 200 bytes"},"id":null,"jsonrpc":"2.0"})";
   ASSERT_EQ(outcome.raw_lines.size(), 5u);
@@ -301,32 +321,169 @@ TEST(Session, OversizedLinesAreAnsweredAndSkipped) {
 
 TEST(Session, UnreadableInputIsATransportError) {
   FakeHandler handler;
-  asio::thread_pool pool(1);
+  asio::io_context loop(1);
   const int directory = ::open("/", O_RDONLY);
   ASSERT_GE(directory, 0);
-  auto session = mcp::Session::serve(handler, pool, directory, -1);
+  auto ended = mcp::serve_session(handler, loop, directory, -1);
   ::close(directory);
-  ASSERT_FALSE(session.has_value());
-  EXPECT_EQ(mcp::render(session.error()), "TransportError(error: \"" +
-                                              std::generic_category().message(EISDIR) +
-                                              "\", context: \"reading standard input\")");
+  ASSERT_FALSE(ended.has_value());
+  EXPECT_EQ(mcp::render(ended.error()), "TransportError(error: \"" +
+                                            std::generic_category().message(EISDIR) +
+                                            "\", context: \"reading standard input\")");
 }
 
-TEST(Session, LostOutputDoesNotEndTheSession) {
+TEST(Session, ReadsARegularFileToo) {
+  FakeHandler handler;
+  std::FILE* input = std::tmpfile();
+  ASSERT_NE(input, nullptr);
+  const std::string lines = initialize + "\n" + initialized + "\n" + request(1, "echo") + "\n";
+  std::fwrite(lines.data(), 1, lines.size(), input);
+  std::rewind(input);
+  Pipe out;
+  std::string output;
+  std::thread reader([&] { output = out.read_all(); });
+  {
+    asio::io_context loop(1);
+    EXPECT_TRUE(mcp::serve_session(handler, loop, ::fileno(input), out.write_end).has_value());
+  }
+  out.close_write();
+  reader.join();
+  std::fclose(input);
+  EXPECT_NE(output.find(R"({"id":1,"jsonrpc":"2.0","result":{}})"), std::string::npos) << output;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cancellation
+
+std::string cancelled(const Json& id) {
+  return Json{{"jsonrpc", "2.0"},
+              {"method", "notifications/cancelled"},
+              {"params", {{"requestId", id}, {"reason", "test"}}}}
+      .dump();
+}
+
+TEST(Session, CancelledRequestsStopAndGoUnanswered) {
+  FakeHandler handler;
+  const auto started = std::chrono::steady_clock::now();
+  auto outcome = run_session(
+      handler,
+      {initialize, initialized, request(1, "sleep", {{"ms", 60'000}}), request(2, "echo"),
+       cancelled(1), request(3, "sleep", {{"ms", 60'000}}),
+       Json{{"jsonrpc", "2.0"}, {"id", "s"}, {"method", "sleep"}, {"params", {{"ms", 50'000}}}}
+           .dump(),
+       cancelled(3), cancelled("s")});
+  ASSERT_FALSE(outcome.failure);
+  // Input ended long before the sleeps would have: they were stopped where they waited.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+  EXPECT_EQ(ids(outcome.answers), (std::vector<Json>{0, 2}));
+  std::sort(handler.stopped_early.begin(), handler.stopped_early.end());
+  EXPECT_EQ(handler.stopped_early, (std::vector<int>{50'000, 60'000, 60'000}));
+}
+
+TEST(Session, ModernRequestsAreCancelledBeforeAnyHandshake) {
+  FakeHandler handler;
+  Json params = modern_params("2026-07-28");
+  params["ms"] = 60'000;
+  auto outcome = run_session(handler, {request(1, "sleep", params), cancelled(1)});
+  ASSERT_FALSE(outcome.failure);
+  EXPECT_TRUE(outcome.answers.empty());
+  EXPECT_EQ(handler.stopped_early, std::vector<int>{60'000});
+}
+
+TEST(Session, CancellingWhatIsNotInProgressChangesNothing) {
+  FakeHandler handler;
+  auto outcome = run_session(
+      handler,
+      {initialize, initialized, cancelled(0), request(1, "echo"), cancelled(1), cancelled(99),
+       cancelled("1"), R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{}})",
+       R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":{}}})",
+       request(7, "initialize", {{"protocolVersion", "2025-03-26"}}), cancelled(7),
+       request(2, "sleep", {{"ms", 50}}), cancelled(1)});
+  ASSERT_FALSE(outcome.failure);
+  std::vector<Json> answered = ids(outcome.answers);
+  std::sort(answered.begin(), answered.end());
+  EXPECT_EQ(answered, (std::vector<Json>{0, 1, 2, 7}));
+  EXPECT_TRUE(handler.stopped_early.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bounds
+
+TEST(Session, StopsReadingWhileTooManyRequestsAreInProgress) {
+  FakeHandler handler;
+  auto outcome = run_session(handler,
+                             {initialize, initialized, request(1, "sleep", {{"ms", 200}}),
+                              request(2, "sleep", {{"ms", 2000}}), request(3, "echo")},
+                             mcp::SessionLimits{.max_requests_in_progress = 2});
+  ASSERT_FALSE(outcome.failure);
+  // Read at once, the echo would overtake both sleeps; it is read once the first has ended.
+  EXPECT_EQ(ids(outcome.answers), (std::vector<Json>{0, 1, 3, 2}));
+}
+
+TEST(Session, StopsReadingWhileTooManyRequestLinesAreHeld) {
+  FakeHandler handler;
+  const std::string padded = request(1, "sleep", {{"ms", 300}, {"pad", std::string(500, 'p')}});
+  auto outcome = run_session(handler, {initialize, initialized, padded, request(2, "echo")},
+                             mcp::SessionLimits{.max_request_bytes_in_progress = 400});
+  ASSERT_FALSE(outcome.failure);
+  EXPECT_EQ(ids(outcome.answers), (std::vector<Json>{0, 1, 2}));
+}
+
+TEST(Session, StopsReadingWhileTheClientIsNotReadingAndCatchesUpAfter) {
+  FakeHandler handler;
+  constexpr int requests = 20'000;
+  Pipe in;
+  Pipe out;
+  std::thread writer([&] {
+    in.write_all(initialize + "\n" + initialized + "\n");
+    for (int id = 1; id <= requests; ++id) {
+      in.write_all(request(id, "echo", {{"pad", std::string(200, 'p')}}) + "\n");
+    }
+    in.close_write();
+  });
+  std::optional<bool> served;
+  std::thread session([&] {
+    asio::io_context loop(1);
+    served = mcp::serve_session(handler, loop, in.read_end, out.write_end,
+                                mcp::SessionLimits{.max_waiting_answer_bytes = 16 * 1024})
+                 .has_value();
+  });
+  // Nothing reads the output for a while: the session stops taking requests once the pipe and
+  // its own queue are full, instead of piling up answers.
+  std::this_thread::sleep_for(500ms);
+  const int handled_while_stalled = handler.requests_handled;
+  EXPECT_LT(handled_while_stalled, 2'000);
+  const std::string output = read_lines(out, requests + 1);
+  session.join();
+  writer.join();
+  EXPECT_EQ(served, true);
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), requests + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A departed client
+
+TEST(Session, EndsPromptlyWhenTheClientStopsTakingOutput) {
   std::signal(SIGPIPE, SIG_IGN);
   FakeHandler handler;
   Pipe in;
   Pipe out;
+  in.write_all(initialize + "\n" + initialized + "\n" + request(1, "sleep", {{"ms", 60'000}}) +
+               "\n");
+  std::optional<std::string> failure;
+  std::thread session([&] {
+    asio::io_context loop(1);
+    if (auto ended = mcp::serve_session(handler, loop, in.read_end, out.write_end); !ended) {
+      failure = mcp::render(ended.error());
+    }
+  });
+  std::this_thread::sleep_for(100ms);
   out.close_read();
-  for (const auto& line : {initialize, initialized, request(1, "echo"), request(2, "throw")}) {
-    in.write_all(line + "\n");
-  }
-  in.close_write();
-  asio::thread_pool pool(2);
-  auto session = mcp::Session::serve(handler, pool, in.read_end, out.write_end);
-  ASSERT_TRUE(session.has_value());
-  EXPECT_TRUE(session->wait().has_value());
-  EXPECT_EQ(handler.initialize_calls, 1);
+  // Input stays open; the answer to this echo finds no reader.
+  in.write_all(request(2, "echo") + "\n");
+  session.join();
+  EXPECT_EQ(failure, std::nullopt);
+  EXPECT_EQ(handler.stopped_early, std::vector<int>{60'000});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include <asio/thread_pool.hpp>
+#include <asio/io_context.hpp>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -12,19 +12,20 @@
 int main(int argc, char** argv) {
   using namespace veltu_mcp;
   reopen_closed_standard_streams();
+  const int channel = take_private_stdout();
   ignore_broken_pipe();
   raise_descriptor_limit();
 
-  std::optional<asio::thread_pool> pool;
+  std::optional<asio::io_context> loop;
   try {
-    pool.emplace(worker_count());
+    loop.emplace(1);
   } catch (const std::exception&) {
     write_to_stderr("Failed building the Runtime\n");
     return 1;
   }
 
   try {
-    return run_server(*pool, command_line(argc, argv), environment_variable,
+    return run_server(*loop, channel, command_line(argc, argv), environment_variable,
                       home_from_user_database);
   } catch (const std::exception& error) {
     write_to_stderr(std::string("Error: ") + error.what() + "\n");

@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <thread>
-
 #include "bin/veltu_mcp/command_line.hpp"
 #include "bin/veltu_mcp/logging.hpp"
 #include "bin/veltu_mcp/standard_streams.hpp"
@@ -40,11 +37,7 @@ mcp_server::McpServer build_server(const std::vector<std::string>& args,
 
 }  // namespace
 
-unsigned worker_count() {
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-int run_server(asio::thread_pool& pool, const std::vector<std::string>& args,
+int run_server(asio::io_context& loop, int channel, const std::vector<std::string>& args,
                const EnvironmentLookup& env, const HomeLookup& user_home) {
   const std::optional<std::string> no_color = env("NO_COLOR");
   install_stderr_log(colour_wanted(no_color ? no_color->c_str() : nullptr));
@@ -52,19 +45,8 @@ int run_server(asio::thread_pool& pool, const std::vector<std::string>& args,
   mcp_server::McpServer server = build_server(args, env, user_home);
   write_to_stderr(startup_line);
 
-  int status = 0;
-  {
-    auto session = mcp::Session::serve(server, pool, STDIN_FILENO, STDOUT_FILENO);
-    if (!session) {
-      status = failure_exit(session.error());
-    } else if (auto ended = session->wait(); !ended) {
-      status = failure_exit(ended.error());
-    }
-  }
-  // Every request has been answered; nothing left on the pool may outlive the server.
-  pool.stop();
-  pool.join();
-  return status;
+  auto ended = mcp::serve_session(server, loop, STDIN_FILENO, channel);
+  return ended ? 0 : failure_exit(ended.error());
 }
 
 }  // namespace veltu_mcp
