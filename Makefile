@@ -1,5 +1,5 @@
 # The front door: `make test` and `make demo` work on a fresh Debian 12 machine.
-.PHONY: all build test asan bench demo format deps test-deps install package tidy clean
+.PHONY: all build test asan tsan bench demo format deps test-deps install package tidy clean
 
 INTEROP_DIR := tests/interop
 INTEROP_STAMP := $(INTEROP_DIR)/node_modules/.package-lock.json
@@ -31,10 +31,17 @@ asan: test-deps $(INTEROP_STAMP)
 	cmake --build --preset asan
 	ctest --preset asan --parallel $(JOBS)
 
+# The in-process suites under ThreadSanitizer: the ones where threads meet.
+tsan: test-deps
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan --parallel $(JOBS)
+
 bench: test-deps
 	cmake --preset release -DVELTU_BUILD_TESTS=ON
-	cmake --build --preset release --target veltu_benchmarks
+	cmake --build --preset release --target veltu_benchmarks veltu-mcp veltu_memory_probe
 	build/release/bench/veltu_benchmarks
+	bench/e2e.sh build/release
 
 demo:
 	@scripts/install-deps --demo

@@ -11,6 +11,14 @@ if(VELTU_SANITIZE)
                                                  -fno-sanitize-recover=undefined)
   target_link_options(veltu_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(VELTU_SANITIZE_THREAD)
+  target_compile_options(veltu_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(veltu_options INTERFACE -fsanitize=thread)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC warns that it cannot instrument the fences inside Asio; its locks order the same data.
+    target_compile_options(veltu_options INTERFACE -Wno-tsan)
+  endif()
+endif()
 
 # The project version as a header, for the server's identity and the setup check.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/version.hpp.in
