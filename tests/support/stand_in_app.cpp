@@ -75,6 +75,7 @@ struct StandInApp::State {
   Script script;
   std::vector<std::string> log;
   std::atomic<bool> released{false};
+  std::size_t closed_by_client = 0;
 
   Behaviour behaviour_for(const std::string& line) {
     Script current;
@@ -130,6 +131,11 @@ struct StandInApp::State {
     for (;;) {
       auto [ec, n] = co_await c.socket.async_read_some(asio::buffer(sink), no_throw);
       if (ec) {
+        if (c.socket.is_open()) {  // the client closed it, not the stand-in stopping
+          std::lock_guard lock(mutex);
+          ++closed_by_client;
+        }
+        arrived.notify_all();
         co_return;
       }
     }
@@ -199,6 +205,12 @@ std::vector<std::string> StandInApp::requests() const {
 bool StandInApp::wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(state_->mutex);
   return state_->arrived.wait_for(lock, timeout, [&] { return state_->log.size() >= count; });
+}
+
+bool StandInApp::wait_for_closes(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->arrived.wait_for(lock, timeout,
+                                  [&] { return state_->closed_by_client >= count; });
 }
 
 }  // namespace test_support

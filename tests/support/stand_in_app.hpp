@@ -62,6 +62,9 @@ class StandInApp {
   std::vector<std::string> requests() const;
   // Waits until at least `count` requests arrived; false on time-out.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout = patience) const;
+  // Waits until the client has closed at least `count` connections after sending its request
+  // line; false on time-out.
+  bool wait_for_closes(std::size_t count, std::chrono::milliseconds timeout = patience) const;
 
  private:
   struct State;

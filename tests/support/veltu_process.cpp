@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,11 +76,43 @@ struct VeltuProcess::Impl {
   std::uint64_t generation = 0;   // counts additions to `lines`
   bool stdout_ended = false;
   std::string stderr_bytes;
+  // The stdout reader parks while paused; `wake` gets it out of its wait for output.
+  bool paused = false;
+  bool parked = false;
+  PipeFds wake;
+
+  // Parks the reader while the test holds it paused; false once standard output was closed.
+  bool wait_while_paused() {
+    std::unique_lock lock(mutex);
+    if (!paused) {
+      return true;
+    }
+    parked = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return !paused; });
+    parked = false;
+    return stdout_fd >= 0;
+  }
 
   void read_stdout() {
     std::string partial;
     char chunk[65536];
     for (;;) {
+      if (!wait_while_paused()) {
+        std::lock_guard lock(mutex);
+        stdout_ended = true;
+        ++generation;
+        changed.notify_all();
+        return;
+      }
+      pollfd ready[2] = {{stdout_fd, POLLIN, 0}, {wake.read_end, POLLIN, 0}};
+      if (::poll(ready, 2, -1) < 0 || ready[1].revents != 0) {
+        char drained;
+        if (ready[1].revents != 0) {
+          (void)::read(wake.read_end, &drained, 1);
+        }
+        continue;
+      }
       const ssize_t got = ::read(stdout_fd, chunk, sizeof chunk);
       if (got < 0 && errno == EINTR) {
         continue;
@@ -188,7 +221,7 @@ VeltuProcess::VeltuProcess(std::vector<std::string> args, std::map<std::string, 
   PipeFds in;
   PipeFds out;
   PipeFds err;
-  if (!in.open() || !out.open() || !err.open()) {
+  if (!in.open() || !out.open() || !err.open() || !impl_->wake.open()) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return;
   }
@@ -244,9 +277,12 @@ VeltuProcess::~VeltuProcess() {
     ::kill(impl_->pid, SIGKILL);
     impl_->reap(10s);
   }
+  resume_stdout();
   impl_->join_readers();
   close_fd(impl_->stdout_fd);
   close_fd(impl_->stderr_fd);
+  close_fd(impl_->wake.read_end);
+  close_fd(impl_->wake.write_end);
   delete impl_;
 }
 
@@ -274,6 +310,31 @@ void VeltuProcess::send(const Json& message) {
 
 void VeltuProcess::close_stdin() {
   close_fd(impl_->stdin_fd);
+}
+
+void VeltuProcess::pause_stdout() {
+  std::unique_lock lock(impl_->mutex);
+  if (impl_->stdout_ended || impl_->paused) {
+    return;
+  }
+  impl_->paused = true;
+  (void)::write(impl_->wake.write_end, "x", 1);
+  impl_->changed.wait(lock, [this] { return impl_->parked || impl_->stdout_ended; });
+}
+
+void VeltuProcess::resume_stdout() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->paused = false;
+  impl_->changed.notify_all();
+}
+
+void VeltuProcess::close_stdout() {
+  pause_stdout();
+  {
+    std::lock_guard lock(impl_->mutex);
+    close_fd(impl_->stdout_fd);
+  }
+  resume_stdout();
 }
 
 std::optional<Json> VeltuProcess::next_message(std::chrono::milliseconds timeout) {
@@ -321,6 +382,7 @@ Json VeltuProcess::handshake(const Json& client_info, const std::string& protoco
 
 int VeltuProcess::wait_exit(std::chrono::milliseconds timeout) {
   close_stdin();
+  resume_stdout();
   impl_->reap(timeout);
   impl_->join_readers();
   return impl_->exit_status.value_or(-1);

@@ -29,6 +29,11 @@ class VeltuProcess {
   void send(const Json& message);
   void close_stdin();
 
+  // A client that stops reading standard output and, later, starts again; or goes away.
+  void pause_stdout();
+  void resume_stdout();
+  void close_stdout();
+
   // The next line of standard output, parsed; nullopt on time-out or end of output.
   std::optional<Json> next_message(std::chrono::milliseconds timeout = patience);
   // The answer whose "id" equals `id`; nullopt on time-out or end of output.
