@@ -131,12 +131,12 @@ TEST(StandardStreams, OnlyTheSessionsChannelReachesStandardOutput) {
     ::close(err[0]);
     ::close(out[1]);
     ::close(err[1]);
-    const int channel = veltu_startup::take_private_stdout();
+    const int channel = veltu_mcp::take_private_stdout();
     // Logged before the log is set up, and written past it: both land on standard error.
     mcp::log()->info("early line");
     std::printf("stray printf\n");
     std::fflush(stdout);
-    veltu_startup::install_stderr_log(false);
+    veltu_mcp::install_stderr_log(false);
     mcp::log()->info("late line");
     spdlog::default_logger()->info("default line");
     return ::write(channel, "answer\n", 7) == 7 ? 0 : 1;
