@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "mcp/answer.hpp"
 #include "mcp/handshake.hpp"
@@ -31,8 +32,7 @@ std::string text_member(const Json& object, const char* name) {
 
 void log_initialized(const Handshake& handshake) {
   const std::optional<ClientInfo>& client = handshake.client();
-  log()->info("session initialized: client {} {}, protocol {}",
-              client ? client->name : "(unknown)",
+  log()->info("session initialized: client {} {}, protocol {}", client ? client->name : "(unknown)",
               client && client->version ? *client->version : "(unknown)",
               handshake.protocol_version());
 }
@@ -80,8 +80,8 @@ class Runtime {
            writer_.waiting_bytes() >= limits_.max_waiting_answer_bytes;
   }
 
-  // Takes lines while the bounds allow and asks for more input when none is left. Re-entered
-  // calls fold into the running one.
+  // Takes lines while the bounds allow and asks for more input when none is left, then starts
+  // the requests it took. Re-entered calls fold into the running one.
   void pump() {
     if (pumping_) {
       pump_again_ = true;
@@ -105,6 +105,7 @@ class Runtime {
           end_input(std::nullopt);
         }
       }
+      start_requests();
     } while (pump_again_);
     pumping_ = false;
   }
@@ -173,21 +174,37 @@ class Runtime {
       return;
     }
     RequestInProgress& entry = requests_.add(request.id, line_bytes);
-    try {
-      asio::co_spawn(loop_, serve_request(*this, entry, std::move(request), std::move(era)),
-                     asio::bind_cancellation_slot(
-                         entry.signal.slot(), [this, &entry](std::exception_ptr escaped) {
-                           if (escaped) {
-                             log()->error("a request task ended with an exception");
-                           }
-                           finish_request(entry);
-                         }));
-    } catch (const std::exception& error) {
-      // The task could not even be started; its request is answered all the same.
-      Json id = entry.id;
-      requests_.remove(entry);
-      writer_.write(error_line(id, internal_error(std::string("Internal error: ") + error.what())));
+    starting_.push_back(Starting{&entry, std::move(request), std::move(era)});
+  }
+
+  // Requests start once the lines read with them have been taken, so that a cancellation that
+  // came in the same read stops a request before it has sent anything.
+  void start_requests() {
+    for (Starting& start : starting_) {
+      RequestInProgress& entry = *start.entry;
+      if (entry.cancelled) {
+        requests_.remove(entry);
+        continue;
+      }
+      try {
+        asio::co_spawn(loop_,
+                       serve_request(*this, entry, std::move(start.request), std::move(start.era)),
+                       asio::bind_cancellation_slot(
+                           entry.signal.slot(), [this, &entry](std::exception_ptr escaped) {
+                             if (escaped) {
+                               log()->error("a request task ended with an exception");
+                             }
+                             finish_request(entry);
+                           }));
+      } catch (const std::exception& error) {
+        // The task could not even be started; its request is answered all the same.
+        Json id = entry.id;
+        requests_.remove(entry);
+        writer_.write(
+            error_line(id, internal_error(std::string("Internal error: ") + error.what())));
+      }
     }
+    starting_.clear();
   }
 
   void deliver(RequestInProgress& entry, std::string line) {
@@ -270,6 +287,12 @@ class Runtime {
   bool client_gone_ = false;
   bool pumping_ = false;
   bool pump_again_ = false;
+  struct Starting {
+    RequestInProgress* entry;
+    Request request;
+    Era era;
+  };
+  std::vector<Starting> starting_;  // taken in this pump, not yet started
 };
 
 // The task edge: whatever a request throws becomes its -32603 answer.

@@ -192,6 +192,31 @@ asio::awaitable<mcp::Result<Json>> McpServer::handle_request(std::string method,
                    route->second.cache);
 }
 
+const std::string* McpServer::fixed_result(std::string_view method, const mcp::Era& era) const {
+  std::call_once(fixed_results_built_, [this] {
+    const auto serialise = [](std::string_view name, const Json& result, bool legacy_too) {
+      const mcp::Result<Json> modern = finish(result, mcp::era::Modern{}, fixed_answer);
+      return FixedResult{name, legacy_too ? std::optional(result.dump()) : std::nullopt,
+                         modern->dump()};
+    };
+    fixed_results_ = {
+        serialise("tools/list", tools_list_result_, true),
+        serialise("prompts/list", prompts_list_result_, true),
+        serialise("resources/templates/list", resource_templates_result(library_mode_), true),
+        serialise("server/discover", discover_result(library_mode_), false),
+    };
+  });
+  for (const FixedResult& fixed : fixed_results_) {
+    if (fixed.method == method) {
+      if (std::holds_alternative<mcp::era::Modern>(era)) {
+        return &fixed.modern;
+      }
+      return fixed.legacy ? &*fixed.legacy : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 mcp::Result<Json> McpServer::finish(mcp::Result<Json> result, const mcp::Era& era,
                                     std::optional<mcp::CacheHint> cache) {
   if (!std::holds_alternative<mcp::era::Modern>(era)) {
@@ -221,7 +246,7 @@ asio::awaitable<mcp::Result<Json>> McpServer::call_tool(Json params, const mcp::
                                "Tool does not support task-based invocation");
     }
     mcp::log()->info("tools/call of {} asked to run as a task; tasks are not processed",
-                    name ? name->get_ref<const std::string&>() : std::string("(no name)"));
+                     name ? name->get_ref<const std::string&>() : std::string("(no name)"));
     co_return mcp::rpc_error(mcp::error_code::internal_error, "Task processing not implemented");
   }
   if (!entry) {

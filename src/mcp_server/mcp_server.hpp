@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mcp/handler.hpp"
 #include "mcp/modern_result.hpp"
@@ -45,14 +46,14 @@ class McpServer final : public mcp::Handler {
   // Answers that never change, built once.
   Json tools_list_result_;
   Json prompts_list_result_;
-  // The same and the other fixed answers serialised, built at their first use.
-  struct FixedResults {
-    std::string tools_list;
-    std::string prompts_list;
-    std::string resource_templates_list;
+  // Every answer that never changes, serialised in the shape of each era at its first use.
+  struct FixedResult {
+    std::string_view method;
+    std::optional<std::string> legacy;  // none for a method only modern requests may call
+    std::string modern;
   };
   mutable std::once_flag fixed_results_built_;
-  mutable FixedResults fixed_results_;
+  mutable std::vector<FixedResult> fixed_results_;
 };
 
 }  // namespace mcp_server

@@ -106,7 +106,14 @@ std::string request(int id, const std::string& method, const Json& params = Json
   return Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump();
 }
 
-// Runs one session over pipes with the whole input written and closed up front.
+// In the input of run_session: the lines after it are written once the handler has started
+// `count` requests, so that they come in a read of their own.
+std::string after_requests(int count) {
+  return "(after " + std::to_string(count) + ")";
+}
+
+// Runs one session over pipes with the whole input written and closed up front, each line in a
+// write of its own.
 Outcome run_session(FakeHandler& handler, const std::vector<std::string>& lines,
                     mcp::SessionLimits limits = {}) {
   Pipe in;
@@ -115,7 +122,15 @@ Outcome run_session(FakeHandler& handler, const std::vector<std::string>& lines,
   std::thread reader([&] { output = out.read_all(); });
   std::thread writer([&] {
     for (const auto& line : lines) {
-      in.write_all(line + "\n");
+      if (line.starts_with("(after ")) {
+        const int count = std::stoi(line.substr(7));
+        const auto give_up = std::chrono::steady_clock::now() + 30s;
+        while (handler.requests_handled < count && std::chrono::steady_clock::now() < give_up) {
+          std::this_thread::sleep_for(1ms);
+        }
+      } else {
+        in.write_all(line + "\n");
+      }
     }
     in.close_write();
   });
@@ -197,7 +212,7 @@ TEST(Session, AnswersEachRequestWithItsResultOrError) {
       handler, {initialize, initialized, request(1, "fail"), request(2, "throw"),
                 request(3, "nope"), R"({"jsonrpc":"2.0","id":"s","method":"echo"})",
                 R"({"jsonrpc":"2.0","id":4,"result":{}})", "not json", "",
-                R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})",
+                R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":9}})",
                 request(5, "echo", {{"last", true}})});
   ASSERT_FALSE(outcome.failure);
   std::map<std::string, std::string> by_id;
@@ -368,10 +383,10 @@ TEST(Session, CancelledRequestsStopAndGoUnanswered) {
   auto outcome = run_session(
       handler,
       {initialize, initialized, request(1, "sleep", {{"ms", 60'000}}), request(2, "echo"),
-       cancelled(1), request(3, "sleep", {{"ms", 60'000}}),
+       after_requests(2), cancelled(1), request(3, "sleep", {{"ms", 60'000}}),
        Json{{"jsonrpc", "2.0"}, {"id", "s"}, {"method", "sleep"}, {"params", {{"ms", 50'000}}}}
            .dump(),
-       cancelled(3), cancelled("s")});
+       after_requests(4), cancelled(3), cancelled("s")});
   ASSERT_FALSE(outcome.failure);
   // Input ended long before the sleeps would have: they were stopped where they waited.
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
@@ -380,11 +395,23 @@ TEST(Session, CancelledRequestsStopAndGoUnanswered) {
   EXPECT_EQ(handler.stopped_early, (std::vector<int>{50'000, 60'000, 60'000}));
 }
 
+TEST(Session, ARequestCancelledInTheSameReadNeverStarts) {
+  FakeHandler handler;
+  auto outcome =
+      run_session(handler, {initialize, initialized,
+                            // One write: the session reads both lines at once.
+                            request(1, "sleep", {{"ms", 60'000}}) + "\n" + cancelled(1)});
+  ASSERT_FALSE(outcome.failure);
+  EXPECT_EQ(ids(outcome.answers), (std::vector<Json>{0}));
+  EXPECT_EQ(handler.requests_handled, 0);
+}
+
 TEST(Session, ModernRequestsAreCancelledBeforeAnyHandshake) {
   FakeHandler handler;
   Json params = modern_params("2026-07-28");
   params["ms"] = 60'000;
-  auto outcome = run_session(handler, {request(1, "sleep", params), cancelled(1)});
+  auto outcome =
+      run_session(handler, {request(1, "sleep", params), after_requests(1), cancelled(1)});
   ASSERT_FALSE(outcome.failure);
   EXPECT_TRUE(outcome.answers.empty());
   EXPECT_EQ(handler.stopped_early, std::vector<int>{60'000});
@@ -393,12 +420,12 @@ TEST(Session, ModernRequestsAreCancelledBeforeAnyHandshake) {
 TEST(Session, CancellingWhatIsNotInProgressChangesNothing) {
   FakeHandler handler;
   auto outcome = run_session(
-      handler,
-      {initialize, initialized, cancelled(0), request(1, "echo"), cancelled(1), cancelled(99),
-       cancelled("1"), R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{}})",
-       R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":{}}})",
-       request(7, "initialize", {{"protocolVersion", "2025-03-26"}}), cancelled(7),
-       request(2, "sleep", {{"ms", 50}}), cancelled(1)});
+      handler, {initialize, initialized, cancelled(0), request(1, "echo"), after_requests(1),
+                cancelled(1), cancelled(99), cancelled("1"),
+                R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{}})",
+                R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":{}}})",
+                request(7, "initialize", {{"protocolVersion", "2025-03-26"}}), cancelled(7),
+                request(2, "sleep", {{"ms", 50}}), after_requests(2), cancelled(1)});
   ASSERT_FALSE(outcome.failure);
   std::vector<Json> answered = ids(outcome.answers);
   std::sort(answered.begin(), answered.end());
