@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <asio/experimental/as_tuple.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -23,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "asio_compat/asio_compat.hpp"
 #include "pipe.hpp"
 
 namespace {
@@ -61,7 +61,7 @@ class FakeHandler final : public mcp::Handler {
     if (method == "sleep") {
       asio::steady_timer timer(co_await asio::this_coro::executor,
                                std::chrono::milliseconds(params["ms"].get<int>()));
-      auto [error] = co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+      auto [error] = co_await timer.async_wait(asio_compat::as_tuple(asio::use_awaitable));
       if (error) {
         std::lock_guard lock(mutex);
         stopped_early.push_back(params["ms"].get<int>());
