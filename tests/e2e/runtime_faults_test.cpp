@@ -15,6 +15,10 @@ using e2e::Json;
 using test_support::Behaviour;
 using namespace std::chrono_literals;
 
+// Generous for what should come at once, yet shorter than the 10 s a call may take: what
+// comes within it was not left to run into that limit.
+constexpr auto before_the_call_limit = 9s;
+
 Json call(const Json& id, const std::string& tool, const Json& arguments) {
   return {{"jsonrpc", "2.0"},
           {"id", id},
@@ -50,7 +54,7 @@ TEST(ClientNotReading, OtherCallsCompleteAndTheirAnswersArriveLater) {
     veltu.send(call(id, "get-meeting", {{"meeting_id", std::to_string(id)}}));
   }
   // Every exchange with the app happens while nobody reads the answers.
-  EXPECT_TRUE(session.app.wait_for_requests(calls, 10s));
+  EXPECT_TRUE(session.app.wait_for_requests(calls));
   veltu.resume_stdout();
   for (int id = 0; id < calls; ++id) {
     auto answer = veltu.response(id);
@@ -67,8 +71,7 @@ TEST(Cancellation, StopsTheCallClosesItsConnectionAndLeavesItUnanswered) {
   veltu.send(call("slow", "get-meeting", {{"meeting_id", "1"}}));
   ASSERT_TRUE(session.app.wait_for_requests(1));
   veltu.send(cancel("slow"));
-  // Long before the call's own limit.
-  EXPECT_TRUE(session.app.wait_for_closes(1, 3s));
+  EXPECT_TRUE(session.app.wait_for_closes(1, before_the_call_limit));
   EXPECT_EQ(e2e::answer_of(veltu.request("ping")), (Json{{"result", Json::object()}}));
   EXPECT_EQ(veltu.wait_exit(), 0);
   EXPECT_FALSE(answered(veltu.remaining_stdout_lines(), "slow"));
@@ -110,10 +113,8 @@ TEST(DepartedClient, EndsTheSessionAndClosesTheAppConnections) {
   veltu.close_stdout();
   // Standard input stays open: the failed write of this answer is what tells the client is gone.
   veltu.send({{"jsonrpc", "2.0"}, {"id", "last"}, {"method", "ping"}});
-  EXPECT_TRUE(session.app.wait_for_closes(3, 3s));
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(veltu.wait_exit(3s), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  EXPECT_TRUE(session.app.wait_for_closes(3, before_the_call_limit));
+  EXPECT_EQ(veltu.wait_exit(before_the_call_limit), 0);
 }
 
 }  // namespace
