@@ -43,11 +43,15 @@ asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
   if (!line) {
     co_return tl::unexpected(BridgeError{BridgeErrorKind::invalid_data, {}, line.error()});
   }
-  auto answer = co_await exchange_line(*endpoint, std::move(*line), deadline);
-  if (!answer) {
-    co_return tl::unexpected(std::move(answer).error());
+  tl::expected<Reply, std::string> decoded;
+  {
+    auto answer = co_await exchange_line(*endpoint, std::move(*line), deadline);
+    if (!answer) {
+      co_return tl::unexpected(std::move(answer).error());
+    }
+    // The answer's bytes go as soon as they are decoded: an answer may be megabytes long.
+    decoded = decode(answer->text);
   }
-  auto decoded = decode(*answer);
   // The limit covers decoding too.
   if (std::chrono::steady_clock::now() > deadline) {
     co_return tl::unexpected(timed_out_error());

@@ -1,6 +1,5 @@
 #include "mcp_bridge/exchange.hpp"
 
-#include <array>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -17,27 +16,30 @@ namespace mcp_bridge {
 namespace {
 
 using asio::local::stream_protocol;
-using Outcome = tl::expected<std::string, BridgeError>;
+using Outcome = tl::expected<Answer, BridgeError>;
 constexpr auto no_throw = asio_compat::as_tuple(asio::use_awaitable);
 
 tl::unexpected<BridgeError> system_failure(const std::error_code& ec) {
   return tl::unexpected(BridgeError{BridgeErrorKind::io, ec, ec.message()});
 }
 
-// Bytes up to and including the first line feed, or up to the end of the stream.
+// Bytes up to (without) the first line feed, or up to the end of the stream.
 asio::awaitable<Outcome> read_first_line(stream_protocol::socket& socket) {
-  std::string line;
-  std::array<char, read_chunk_size> chunk;
-  for (;;) {
-    auto [ec, count] = co_await socket.async_read_some(asio::buffer(chunk), no_throw);
-    const std::string_view received(chunk.data(), count);
-    if (const auto end = received.find('\n'); end != std::string_view::npos) {
-      line.append(received.substr(0, end + 1));
-      co_return line;
+  Answer answer;
+  for (std::size_t scanned = 0;;) {
+    const std::span<char> room = answer.bytes.free_space();
+    auto [ec, count] =
+        co_await socket.async_read_some(asio::buffer(room.data(), room.size()), no_throw);
+    answer.bytes.commit(count);
+    const std::string_view received = answer.bytes.received();
+    if (const auto end = received.find('\n', scanned); end != std::string_view::npos) {
+      answer.text = received.substr(0, end);
+      co_return answer;
     }
-    line.append(received);
+    scanned = received.size();
     if (ec == asio::error::eof) {
-      co_return line;
+      answer.text = received;
+      co_return answer;
     }
     if (ec) {
       co_return system_failure(ec);
@@ -64,17 +66,13 @@ asio::awaitable<Outcome> converse(stream_protocol::socket& socket, const Endpoin
   if (!answer) {
     co_return answer;
   }
-  if (const auto offset = json_text::invalid_utf8_offset(*answer)) {
+  if (const auto offset = json_text::invalid_utf8_offset(answer->text)) {
     co_return tl::unexpected(
         BridgeError{BridgeErrorKind::invalid_data,
                     {},
                     "the answer is not valid UTF-8 (byte " + std::to_string(*offset) + ")"});
   }
-  // Trimmed in place: an answer may be megabytes long.
-  const std::string_view trimmed = json_text::trim_unicode_whitespace(*answer);
-  const auto start = static_cast<std::size_t>(trimmed.data() - answer->data());
-  answer->resize(start + trimmed.size());
-  answer->erase(0, start);
+  answer->text = json_text::trim_unicode_whitespace(answer->text);
   co_return answer;
 }
 
