@@ -1,5 +1,5 @@
 # The front door: `make test` and `make demo` work on a fresh Debian 12 machine.
-.PHONY: all build test asan tsan bench demo format deps test-deps install package tidy clean
+.PHONY: all build test asan tsan bench fuzz demo format deps test-deps install package tidy clean
 
 INTEROP_DIR := tests/interop
 INTEROP_STAMP := $(INTEROP_DIR)/node_modules/.package-lock.json
@@ -42,6 +42,14 @@ bench: test-deps
 	cmake --build --preset release --target veltu_benchmarks veltu-mcp veltu_memory_probe
 	build/release/bench/veltu_benchmarks
 	bench/e2e.sh build/release
+
+# Each libFuzzer target runs FUZZ_SECONDS from its committed seeds (fuzz/corpus).
+FUZZ_SECONDS ?= 60
+fuzz:
+	scripts/install-deps --fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	fuzz/run-all $(FUZZ_SECONDS)
 
 demo:
 	@scripts/install-deps --demo
