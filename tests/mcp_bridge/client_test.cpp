@@ -261,7 +261,8 @@ TEST_F(Exchange, LongLinesTravelWhole) {
                             "}");
   });
   const Json args{{"blob", std::string(3'000'000, 'x') + "é"}, {"n", 1}};
-  const auto result = call({std::nullopt, McpTool{"echo", args}});
+  // What is measured is the content, not the time: the limit leaves room for a loaded machine.
+  const auto result = call({std::nullopt, McpTool{"echo", args}}, 60s);
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(*result, McpReply{reply::Structured{args}});
   ASSERT_EQ(app_.requests().size(), 1u);
