@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "bin/veltu_mcp/command_line.hpp"
+#include "support/named_case.hpp"
 
 namespace {
 
 using veltu_mcp::lexical_parent;
 
-struct StartupCase {
-  const char* name;
+struct StartupCase : test_support::NamedCase {
   std::vector<std::string> args;  // the program name first
   std::map<std::string, std::string> env;
   std::optional<std::string> user_home;  // what the user database records
@@ -22,11 +22,6 @@ struct StartupCase {
   std::optional<std::string> bridge_dir;
   bool library_mode;
 };
-
-// Test names carry the case name; the values would make them unreadable.
-void PrintTo(const StartupCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class DatabasePath : public testing::TestWithParam<StartupCase> {};
 
@@ -187,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "/tmp/\xff/v.sqlite",
                                 "/tmp/\xff",
                                 false}),
-    [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST(JoinPath, AddsASlashOnlyWhereNeeded) {
   struct Case {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge_session.hpp"
+#include "support/named_case.hpp"
 
 namespace e2e {
 namespace {
@@ -29,16 +30,10 @@ Json refusal(const std::string& text) {
   return text_result(text, true);
 }
 
-struct AnswerCase {
-  std::string name;
+struct AnswerCase : test_support::NamedCase {
   std::string answer;
   Json expected;
 };
-
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const AnswerCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::vector<AnswerCase> answer_cases = {
     {"Started", R"({"meetingId":"m-42"})", started("m-42")},
@@ -81,9 +76,7 @@ TEST_P(ImportAnswer, BecomesItsResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAnswer, ImportAnswer, testing::ValuesIn(answer_cases),
-                         [](const testing::TestParamInfo<AnswerCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::case_name);
 
 TEST(ImportRequest, TitleTravelsUnchangedAndAbsentMeansNoMember) {
   struct Case {

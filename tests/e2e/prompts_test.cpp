@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge_session.hpp"
+#include "support/named_case.hpp"
 
 namespace e2e {
 namespace {
@@ -49,16 +50,10 @@ TEST(PromptsList, ListsBothPromptsByNameWithTheirOneArgumentAndNoDescription) {
                     {{"arguments", Json::array({argument})}, {"name", "summarize-meeting"}}})}}}}));
 }
 
-struct PromptCase {
-  std::string name;
+struct PromptCase : test_support::NamedCase {
   std::string reply_line;  // empty: the app closes without answering
   std::string text;
 };
-
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const PromptCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::vector<PromptCase> prompt_cases = {
     {"Prompt", R"({"kind":"prompt","text":"Summarise meeting m1:\n..."})",
@@ -90,9 +85,7 @@ TEST_P(PromptOutcome, BecomesTheTextOfTheOneUserMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryReply, PromptOutcome, testing::ValuesIn(prompt_cases),
-                         [](const testing::TestParamInfo<PromptCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::case_name);
 
 TEST(PromptWithoutApp, AppDownAndNoBridgeAreTheTextOfASuccessfulResult) {
   AppDownSession down;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge_session.hpp"
+#include "support/named_case.hpp"
 
 namespace e2e {
 namespace {
@@ -58,16 +59,10 @@ TEST(ResourcesInLibraryMode, ListsAreEmptyAndReadsRefusedWithoutContactingTheApp
   EXPECT_TRUE(session.app.requests().empty());
 }
 
-struct ListCase {
-  std::string name;
+struct ListCase : test_support::NamedCase {
   std::string reply_line;  // empty: the app closes without answering
   Json expected;
 };
-
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const ListCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::vector<ListCase> list_cases = {
     {"ThreeEntriesInOrder",
@@ -110,20 +105,12 @@ TEST_P(ResourcesList, MapsTheAppsReply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryReply, ResourcesList, testing::ValuesIn(list_cases),
-                         [](const testing::TestParamInfo<ListCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::case_name);
 
-struct ReadCase {
-  std::string name;
+struct ReadCase : test_support::NamedCase {
   std::string reply_line;  // empty: the app closes without answering
   Json expected;
 };
-
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const ReadCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const std::vector<ReadCase> read_cases = {
     {"ResourceCarriesTheAppsUri",
@@ -153,9 +140,7 @@ TEST_P(ResourcesRead, SendsTheUriVerbatimAndMapsTheAppsReply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryReply, ResourcesRead, testing::ValuesIn(read_cases),
-                         [](const testing::TestParamInfo<ReadCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::case_name);
 
 TEST(ResourcesRead, AUriThatIsNotAStringIsRefusedBeforeAnythingIsSent) {
   AppSession session;

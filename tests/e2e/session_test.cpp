@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/named_case.hpp"
 #include "support/stand_in_app.hpp"
 #include "support/temp_dir.hpp"
 #include "support/veltu_process.hpp"
@@ -80,17 +81,11 @@ std::size_t count_error_lines(const std::string& stderr_text) {
 // ---------------------------------------------------------------------------------------------
 // Handshake
 
-struct ModeCase {
-  const char* name;
+struct ModeCase : test_support::NamedCase {
   std::vector<std::string> args;
   Json capabilities;
   const std::string* instructions;
 };
-
-// Test names carry the case name; the values would make them unreadable.
-void PrintTo(const ModeCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class ServerDescription : public testing::TestWithParam<ModeCase> {};
 
@@ -122,17 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--db", "--read-only"},
                  {{"tools", Json::object()}},
                  &library_instructions}),
-    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
-struct VersionCase {
-  const char* name;
+struct VersionCase : test_support::NamedCase {
   Json params;
   Json answered;
 };
-
-void PrintTo(const VersionCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class VersionNegotiation : public testing::TestWithParam<VersionCase> {};
 
@@ -152,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"Unlisted", {{"protocolVersion", "1.0"}}, "1.0"},
                     VersionCase{"NotAString", {{"protocolVersion", 2024}}, "2025-06-18"},
                     VersionCase{"Missing", Json::object(), "2025-06-18"}),
-    [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST(Handshake, PingAndSetLevelAreAnsweredWhileWaiting) {
   TempHome home;
@@ -174,15 +164,10 @@ TEST(Handshake, PingAndSetLevelAreAnsweredWhileWaiting) {
   EXPECT_EQ(count_error_lines(veltu.stderr_text()), 0u);
 }
 
-struct FailureCase {
-  const char* name;
+struct FailureCase : test_support::NamedCase {
   std::vector<std::string> lines;
   std::string error_line;
 };
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class HandshakeFailure : public testing::TestWithParam<FailureCase> {};
 
@@ -223,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"OnlyNonMessages",
                                 {"", "garbage", "[]"},
                                 R"(Error: ConnectionClosed("initialize request"))"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST(Handshake, EarlyRequestsAreRefusedAndTheSessionWaits) {
   TempHome home;
@@ -311,15 +296,10 @@ TEST(Routing, RepeatedInitializeIsAnsweredAndNegotiated) {
   EXPECT_EQ(veltu.wait_exit(), 0);
 }
 
-struct BadLineCase {
-  const char* name;
+struct BadLineCase : test_support::NamedCase {
   std::string line;
   Json answer;
 };
-
-void PrintTo(const BadLineCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class BadLine : public testing::TestWithParam<BadLineCase> {};
 
@@ -377,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                     invalid_request(nullptr, "\"id\" is neither a string nor a number")},
         BadLineCase{"NoVersion", R"({"id":"v","method":"ping"})",
                     invalid_request("v", "\"jsonrpc\" is not \"2.0\"")}),
-    [](const testing::TestParamInfo<BadLineCase>& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST(Framing, EmptyLinesAreSkippedAndCarriageReturnsAccepted) {
   TempHome home;
@@ -488,15 +468,10 @@ TEST(Lifecycle, RequestsSentBeforeInputEndsAreAllAnswered) {
 // ---------------------------------------------------------------------------------------------
 // Start-up settings seen from outside
 
-struct ColourCase {
-  const char* name;
+struct ColourCase : test_support::NamedCase {
   std::map<std::string, std::string> env;
   bool colour;
 };
-
-void PrintTo(const ColourCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class LogColour : public testing::TestWithParam<ColourCase> {};
 
@@ -519,19 +494,12 @@ INSTANTIATE_TEST_SUITE_P(Table, LogColour,
                                          ColourCase{"Empty", {{"NO_COLOR", ""}}, true},
                                          ColourCase{"One", {{"NO_COLOR", "1"}}, false},
                                          ColourCase{"NotUtf8", {{"NO_COLOR", "\xff"}}, true}),
-                         [](const testing::TestParamInfo<ColourCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::case_name);
 
-struct NoParentCase {
-  const char* name;
+struct NoParentCase : test_support::NamedCase {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;
 };
-
-void PrintTo(const NoParentCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class DbPathWithoutParent : public testing::TestWithParam<NoParentCase> {};
 
@@ -551,11 +519,11 @@ TEST_P(DbPathWithoutParent, RunsWithoutABridge) {
   EXPECT_EQ(count_error_lines(veltu.stderr_text()), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DbPathWithoutParent,
-    testing::Values(NoParentCase{"Root", {"--db", "/"}, {}},
-                    NoParentCase{"EmptyArgument", {"--db", ""}, {}},
-                    NoParentCase{"EmptyEnvironmentValue", {}, {{"VELTU_DB_PATH", ""}}}),
-    [](const testing::TestParamInfo<NoParentCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DbPathWithoutParent,
+                         testing::Values(NoParentCase{"Root", {"--db", "/"}, {}},
+                                         NoParentCase{"EmptyArgument", {"--db", ""}, {}},
+                                         NoParentCase{
+                                             "EmptyEnvironmentValue", {}, {{"VELTU_DB_PATH", ""}}}),
+                         test_support::case_name);
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The fourteen forwarded tools, end to end: the request line each one sends, how each reply
-// kind and each failure comes back, and many calls at once through one process.
+// The fourteen forwarded tools, end to end: the request line each one sends, how a reply and
+// each failure come back, and many calls at once through one process.
 
 #include <gtest/gtest.h>
 
@@ -9,28 +9,19 @@
 #include <vector>
 
 #include "bridge_session.hpp"
+#include "support/named_case.hpp"
 
 namespace e2e {
 namespace {
 
 using test_support::Behaviour;
 
-struct ForwardCase {
-  std::string name;
+struct ForwardCase : test_support::NamedCase {
   std::string tool;
   Json arguments;  // null: no "arguments" member at all
   Json sent_args;  // what the app must receive as "args"
   bool read_only;  // kept in library mode
 };
-
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const ForwardCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-std::string case_name(const testing::TestParamInfo<ForwardCase>& info) {
-  return info.param.name;
-}
 
 const Json null = nullptr;
 
@@ -152,77 +143,26 @@ TEST_P(ForwardedTool, InLibraryModeGoesAsReadToolOrIsNotFound) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTool, ForwardedTool, testing::ValuesIn(forward_cases), case_name);
-
-// Each reply line the app may give, and what a tool call makes of it in each mode.
-struct ReplyCase {
-  std::string name;
-  std::string reply_line;
-  Json normal;
-  Json library;
-};
-
-const std::string unexpected = "Unexpected reply from veltu.";
-
-const std::vector<ReplyCase> reply_cases = {
-    {"Text", R"({"kind":"text","message":"3 meetings","isError":false})",
-     text_result("3 meetings", false), text_result("3 meetings", false)},
-    {"TextFlaggedAsError", R"({"isError":true,"kind":"text","message":"no such meeting"})",
-     text_result("no such meeting", true), text_result("no such meeting", true)},
-    {"StructuredObject", R"({"kind":"structured","value":{"id":"m1","tags":["a"]}})",
-     structured_result({{"id", "m1"}, {"tags", Json::array({"a"})}}),
-     error_answer(-32603, unexpected)},
-    // A 2025-06-18 client takes only an object as structured content: null goes as its text.
-    {"StructuredNull", R"({"kind":"structured","value":null})", text_result("null", false),
-     error_answer(-32603, unexpected)},
-    {"Failed", R"({"kind":"failed","message":"database is locked"})",
-     error_answer(-32603, "database is locked"), error_answer(-32603, "database is locked")},
-    {"NotFound", R"({"kind":"notFound","message":"gone"})",
-     error_answer(-32603, R"(unexpected bridge reply: NotFound { message: "gone" })"),
-     error_answer(-32603, R"(unexpected bridge reply: NotFound { message: "gone" })")},
-    {"Prompt", R"({"kind":"prompt","text":"t"})",
-     error_answer(-32603, R"(unexpected bridge reply: Prompt { text: "t" })"),
-     error_answer(-32603, R"(unexpected bridge reply: Prompt { text: "t" })")},
-    {"Resource", R"({"kind":"resource","text":"t","uri":"u"})",
-     error_answer(-32603, R"(unexpected bridge reply: Resource { uri: "u", text: "t" })"),
-     error_answer(-32603, R"(unexpected bridge reply: Resource { uri: "u", text: "t" })")},
-    {"ResourceList",
-     R"({"entries":[{"description":"d","name":"n","uri":"u"}],"kind":"resourceList"})",
-     error_answer(-32603, R"(unexpected bridge reply: ResourceList { entries: [ResourceEntry { )"
-                          R"(uri: "u", name: "n", description: "d" }] })"),
-     error_answer(-32603, R"(unexpected bridge reply: ResourceList { entries: [ResourceEntry { )"
-                          R"(uri: "u", name: "n", description: "d" }] })")},
-    // Whatever fails to decode reads as the app not running.
-    {"Undecodable", R"({"kind":"Text","message":"x","isError":false})",
-     text_result("veltu isn't running. Open the app, then retry.", true),
-     text_result("veltu isn't running. Open the app, then retry.", true)},
-};
-
-// The stand-in answers get-meeting with the reply case that the meeting id names.
-void answer_by_meeting_id(test_support::StandInApp& app) {
-  app.set_script([](const std::string& line) {
-    const std::string id = Json::parse(line).at("args").at("meeting_id").get<std::string>();
-    for (const ReplyCase& c : reply_cases) {
-      if (c.name == id) {
-        return Behaviour::reply(c.reply_line);
-      }
-    }
-    return Behaviour::close_at_once();
-  });
-}
+INSTANTIATE_TEST_SUITE_P(EveryTool, ForwardedTool, testing::ValuesIn(forward_cases),
+                         test_support::case_name);
 
 class ToolReplies : public testing::TestWithParam<Mode> {};
 
-TEST_P(ToolReplies, EveryReplyKindMapsToItsAnswer) {
-  const Mode mode = GetParam();
-  AppSession session(mode);
-  answer_by_meeting_id(session.app);
-  for (const ReplyCase& c : reply_cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(call_tool(*session.veltu, "get-meeting", {{"meeting_id", c.name}}),
-              mode == Mode::library ? c.library : c.normal);
+// One reply through the whole program in each mode; what every reply kind becomes is the
+// in-process tables' job.
+TEST_P(ToolReplies, TheAppsReplyBecomesTheAnswer) {
+  AppSession session(GetParam());
+  if (GetParam() == Mode::library) {
+    session.app.always(
+        Behaviour::reply(R"({"kind":"text","message":"3 meetings","isError":false})"));
+    EXPECT_EQ(call_tool(*session.veltu, "get-meeting", {{"meeting_id", "m1"}}),
+              text_result("3 meetings", false));
+  } else {
+    session.app.always(
+        Behaviour::reply(R"({"kind":"structured","value":{"id":"m1","tags":["a"]}})"));
+    EXPECT_EQ(call_tool(*session.veltu, "get-meeting", {{"meeting_id", "m1"}}),
+              structured_result({{"id", "m1"}, {"tags", Json::array({"a"})}}));
   }
-  EXPECT_EQ(session.app.requests().size(), reply_cases.size());
 }
 
 TEST_P(ToolReplies, AppThatClosesWithoutAnsweringReadsAsNotRunning) {

@@ -5,14 +5,14 @@
 #include <ostream>
 #include <string>
 
+#include "support/named_case.hpp"
+
 namespace json_text {
 namespace {
 
-struct QuotedCase {
-  std::string name;
+struct QuotedCase : test_support::NamedCase {
   std::string text;
   std::string quoted;
-  friend void PrintTo(const QuotedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Quoted : public ::testing::TestWithParam<QuotedCase> {};
@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuotedCase{"InvalidByteReplaced", "a\xff", "\"a\xef\xbf\xbd\""},
                       QuotedCase{"SurrogateReplaced", "\xed\xa0\x80z",
                                  "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdz\""}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
 }  // namespace
 }  // namespace json_text

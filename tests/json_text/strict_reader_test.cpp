@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/named_case.hpp"
 #include "support/trailing_bytes.hpp"
 
 namespace json_text {
@@ -41,11 +42,9 @@ TEST(ReadJson, DepthCountsTheOutermostValueAsLevelOne) {
   }
 }
 
-struct FailureCase {
-  std::string name;
+struct FailureCase : test_support::NamedCase {
   std::string text;
   std::string message;
-  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReadJsonSyntax : public ::testing::TestWithParam<FailureCase> {};
@@ -76,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"InvalidUtf8", "\"\xff\"",
                     "parse error at line 1, column 2: syntax error while parsing value - invalid "
                     "string: ill-formed UTF-8 byte; last read: '\"\xff'"}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
 TEST(ReadJson, AnyBreakingSuffixFails) {
   const std::string valid = R"({"a":[1,"x",{"b":null}],"c":2.5})";

@@ -6,14 +6,14 @@
 #include <ostream>
 #include <string>
 
+#include "support/named_case.hpp"
+
 namespace json_text {
 namespace {
 
-struct ValidityCase {
-  std::string name;
+struct ValidityCase : test_support::NamedCase {
   std::string bytes;
   std::optional<std::size_t> invalid_at;
-  friend void PrintTo(const ValidityCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Utf8Validity : public ::testing::TestWithParam<ValidityCase> {};
@@ -52,13 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    "0123456\xe4\xbc\x9a"
                                    "89abcdef",
                                    std::nullopt}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
-struct TrimCase {
-  std::string name;
+struct TrimCase : test_support::NamedCase {
   std::string text;
   std::string trimmed;
-  friend void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Utf8Trim : public ::testing::TestWithParam<TrimCase> {};
@@ -84,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TrimCase{"UnitSeparatorKept", "\x1fx\x1f", "\x1fx\x1f"},
                       TrimCase{"MongolianVowelSeparatorKept", "\xe1\xa0\x8ex", "\xe1\xa0\x8ex"},
                       TrimCase{"MultiByteTextAtEnds", " 会議 ", "会議"}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
 }  // namespace
 }  // namespace json_text

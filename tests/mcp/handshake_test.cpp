@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/named_case.hpp"
+
 namespace {
 
 using mcp::Json;
@@ -84,16 +86,10 @@ std::string modern_request(int id, const char* method) {
 const std::string modern_notification =
     R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1,"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28"}}})";
 
-struct Script {
-  const char* name;
+struct Script : test_support::NamedCase {
   std::vector<std::string> lines;
   std::vector<std::string> steps;
 };
-
-// Test names carry the case name; the values would make them unreadable.
-void PrintTo(const Script& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class HandshakeScript : public testing::TestWithParam<Script> {};
 
@@ -197,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
             {R"(answer {"error":{"code":-32022,"data":{"requested":"2099-01-01","supported":["2026-07-28"]},"message":"Unsupported protocol version"},"id":1,"jsonrpc":"2.0"})",
              R"(answer {"error":{"code":-32022,"data":{"requested":"2025-06-18","supported":["2026-07-28"]},"message":"Unsupported protocol version"},"id":2,"jsonrpc":"2.0"})",
              R"(answer {"error":{"code":-32022,"data":{"requested":"20260728","supported":["2026-07-28"]},"message":"Unsupported protocol version"},"id":3,"jsonrpc":"2.0"})"}}),
-    [](const testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST(Handshake, EndOfInputNamesWhatWasAwaitedUnlessModernRequestsWereServed) {
   struct Case {

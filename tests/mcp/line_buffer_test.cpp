@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/named_case.hpp"
+
 namespace {
 
 // Every event until the end of input, as text, with the input fed in pieces of `piece` bytes.
@@ -38,17 +40,11 @@ std::vector<std::string> events_of(const std::string& input, std::size_t max_lin
   }
 }
 
-struct ReaderCase {
-  const char* name;
+struct ReaderCase : test_support::NamedCase {
   std::string input;
   std::size_t max_line_bytes;
   std::vector<std::string> expected;
 };
-
-// Test names carry the case name; the values would make them unreadable.
-void PrintTo(const ReaderCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 class LineBufferCases : public testing::TestWithParam<ReaderCase> {};
 
@@ -83,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string("1\n2\n3\n4\n5\n"),
                    64,
                    {"line 1", "line 2", "line 3", "line 4", "line 5", "end"}}),
-    [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST(LineBuffer, GivesBackTheRoomOfALongLine) {
   mcp::LineBuffer buffer(1 << 24);

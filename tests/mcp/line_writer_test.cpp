@@ -10,9 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "pipe.hpp"
+#include "support/pipe.hpp"
 
 namespace {
+
+using test_support::Pipe;
 
 // The loop's view of a writer: how often it heard of progress.
 struct Writer {

@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "asio_compat/asio_compat.hpp"
-#include "pipe.hpp"
+#include "support/pipe.hpp"
 
 namespace {
+
+using test_support::Pipe;
 
 using mcp::Json;
 using namespace std::chrono_literals;

@@ -16,6 +16,7 @@
 #include "mcp_bridge/wire_codec.hpp"
 #include "record_printers.hpp"
 #include "support/busy_app.hpp"
+#include "support/named_case.hpp"
 #include "support/stand_in_app.hpp"
 #include "support/temp_dir.hpp"
 
@@ -134,11 +135,9 @@ struct InvalidData {
   std::string message;
 };
 
-struct AnswerCase {
-  std::string name;
+struct AnswerCase : test_support::NamedCase {
   Behaviour behaviour;
   std::variant<McpReply, InvalidData> expected;
-  friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ExchangeAnswer : public Exchange, public ::testing::WithParamInterface<AnswerCase> {};
@@ -184,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                    InvalidData{"the answer is not valid UTF-8 (byte 32)"}},
         AnswerCase{"DoesNotDecode", Behaviour::raw(R"({"kind":"Failed","message":"a"})"),
                    InvalidData{R"(unknown kind "Failed")"}}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
 TEST_F(Exchange, NeverAnsweredTimesOutAtTheLimitAndCloses) {
   ASSERT_TRUE(call(get_meeting).has_value());  // the pool's reactor now exists
@@ -205,12 +204,10 @@ TEST_F(Exchange, NeverAnsweredTimesOutAtTheLimitAndCloses) {
   EXPECT_EQ(bridge_test::descriptor_count_settled_to(baseline, patience), baseline);
 }
 
-struct DelayCase {
-  std::string name;
+struct DelayCase : test_support::NamedCase {
   std::chrono::milliseconds delay;
   std::chrono::milliseconds limit;
   bool answered;
-  friend void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ExchangeDelay : public Exchange, public ::testing::WithParamInterface<DelayCase> {};
@@ -234,7 +231,7 @@ TEST_P(ExchangeDelay, OneDeadlineCoversTheExchange) {
 INSTANTIATE_TEST_SUITE_P(Delays, ExchangeDelay,
                          ::testing::Values(DelayCase{"ShorterThanLimit", 80ms, patience, true},
                                            DelayCase{"LongerThanLimit", 900ms, 150ms, false}),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::case_name);
 
 // Abandoning the awaited operation closes its connection.
 TEST_F(Exchange, DroppedOperationClosesTheConnection) {
@@ -317,10 +314,8 @@ TEST_F(Exchange, StartImportTimesOutAtItsLimit) {
 
 using test_support::TempDir;
 
-struct NoAppCase {
-  std::string name;
+struct NoAppCase : test_support::NamedCase {
   std::errc error;
-  friend void PrintTo(const NoAppCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ExchangeWithoutApp : public ::testing::TestWithParam<NoAppCase> {};
@@ -355,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoAppCase{"NoSocketFile", std::errc::no_such_file_or_directory},
                       NoAppCase{"NobodyListening", std::errc::connection_refused},
                       NoAppCase{"PathTooLong", std::errc::filename_too_long}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
 class ExchangeWithBusyApp : public ::testing::Test {
  protected:

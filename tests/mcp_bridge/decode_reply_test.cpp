@@ -5,6 +5,7 @@
 
 #include "mcp_bridge/wire_codec.hpp"
 #include "record_printers.hpp"
+#include "support/named_case.hpp"
 #include "support/trailing_bytes.hpp"
 
 namespace mcp_bridge {
@@ -34,11 +35,9 @@ std::string structured_with_nested_objects(int objects) {
          repeat("}", objects) + "}";
 }
 
-struct ReplyCase {
-  std::string name;
+struct ReplyCase : test_support::NamedCase {
   std::string text;
   McpReply expected;
-  friend void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DecodeReply : public ::testing::TestWithParam<ReplyCase> {};
@@ -89,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                   reply::Structured{nested_arrays(126)}},
         ReplyCase{"Depth127Objects", structured_with_nested_objects(126),
                   reply::Structured{Json::parse(structured_with_nested_objects(126))["value"]}}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
 // Every byte of the line counts: nothing but whitespace may follow the answer, not even after a
 // NUL byte, which the JSON library alone takes for the end of the input.
@@ -125,11 +124,9 @@ TEST(DecodeImportReplyBytes, AnythingAfterTheAnswerFails) {
   }
 }
 
-struct FailureCase {
-  std::string name;
+struct FailureCase : test_support::NamedCase {
   std::string text;
   std::string error;
-  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DecodeReplyFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -213,13 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "invalid JSON: parse error at line 1, column 31: syntax error while parsing "
                     "object - unexpected end of input; "
                     "expected '}'"}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
-struct ImportCase {
-  std::string name;
+struct ImportCase : test_support::NamedCase {
   std::string text;
   StartImportReply expected;
-  friend void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DecodeImportReply : public ::testing::TestWithParam<ImportCase> {};
@@ -259,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"BothKeptAndExtrasSkipped",
                    R"({"meetingId":"m1","queued":true,"rejection":{"reason":"busy","retry":3}})",
                    {"m1", rejection::Busy{}}}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
 class DecodeImportReplyFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -297,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Depth128InSkippedMember",
                     R"({"x":)" + repeat("[", 127) + repeat("]", 127) + "}",
                     "nesting deeper than 127 levels"}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
 }  // namespace
 }  // namespace mcp_bridge

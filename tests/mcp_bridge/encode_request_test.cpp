@@ -4,15 +4,14 @@
 #include <string>
 
 #include "mcp_bridge/wire_codec.hpp"
+#include "support/named_case.hpp"
 
 namespace mcp_bridge {
 namespace {
 
-struct EncodeCase {
-  std::string name;
+struct EncodeCase : test_support::NamedCase {
   BridgeRequest request;
   std::string line;
-  friend void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const ClientIdentity desk{"desk-client", "1.4.0"};
@@ -89,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {std::nullopt, McpTool{"t", Json{{"line\nkey", "v\"\n"}}}},
                    R"({"kind":"mcpTool","name":"t","args":{"line\nkey":"v\"\n"}})"
                    "\n"}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
 // The line feed that ends the line is the only raw one, whatever the strings hold.
 TEST(EncodeRequestLine, EndsInItsOnlyLineFeed) {
@@ -99,11 +98,9 @@ TEST(EncodeRequestLine, EndsInItsOnlyLineFeed) {
   EXPECT_EQ(encoded->find('\n'), encoded->size() - 1);
 }
 
-struct InvalidUtf8Case {
-  std::string name;
+struct InvalidUtf8Case : test_support::NamedCase {
   BridgeRequest request;
   std::string error;
-  friend void PrintTo(const InvalidUtf8Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class EncodeInvalidUtf8 : public ::testing::TestWithParam<InvalidUtf8Case> {};
@@ -130,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidUtf8Case{"Title",
                         {std::nullopt, StartImport{"/f", "\xc3("}},
                         "cannot encode the request: invalid UTF-8 byte at index 1: 0x28"}),
-    [](const auto& info) { return info.param.name; });
+    test_support::case_name);
 
 }  // namespace
 }  // namespace mcp_bridge

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/named_case.hpp"
+
 namespace mcp_server {
 namespace {
 
@@ -45,17 +47,11 @@ Json internal_error(const std::string& message) {
   return Json{{"error", {{"code", -32603}, {"message", message}}}};
 }
 
-struct ReplyCase {
-  std::string name;
+struct ReplyCase : test_support::NamedCase {
   McpReply reply;
   Json expected_off;  // library mode off
   Json expected_on;   // library mode on
 };
-
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const ReplyCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class ToolResultFromReply : public testing::TestWithParam<ReplyCase> {};
 
@@ -102,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"EmptyResourceList", reply::ResourceList{},
                   internal_error("unexpected bridge reply: ResourceList { entries: [] }"),
                   internal_error("unexpected bridge reply: ResourceList { entries: [] }")}),
-    [](const testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
+    test_support::case_name);
 
 const std::string fenced_not_running =
     "[veltu:library =]\n"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mcp_server/reply_rendering.hpp"
+#include "support/named_case.hpp"
 
 namespace mcp_server {
 namespace {
@@ -12,16 +13,10 @@ namespace reply = mcp_bridge::reply;
 using mcp_bridge::McpReply;
 using mcp_bridge::ResourceEntry;
 
-struct RenderingCase {
-  std::string name;
+struct RenderingCase : test_support::NamedCase {
   McpReply reply;
   std::string expected;
 };
-
-// Failure messages name the case instead of dumping its bytes.
-void PrintTo(const RenderingCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class RenderReply : public testing::TestWithParam<RenderingCase> {};
 
@@ -53,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenderingCase{"Failed", reply::Failed{"boom"}, R"(Failed { message: "boom" })"},
         RenderingCase{"Structured", reply::Structured{mcp_bridge::Json{{"a", 1}}},
                       R"(Structured { value: {"a":1} })"}),
-    [](const testing::TestParamInfo<RenderingCase>& info) { return info.param.name; });
+    test_support::case_name);
 
 }  // namespace
 }  // namespace mcp_server

@@ -1,7 +1,5 @@
 #include "support/stand_in_app.hpp"
 
-#include <stdlib.h>
-
 #include <array>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
@@ -9,7 +7,6 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 #include <atomic>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -17,6 +14,7 @@
 
 #include "asio_compat/asio_compat.hpp"
 #include "bin/veltu_sample_app/one_line_server.hpp"
+#include "support/temp_dir.hpp"
 
 namespace test_support {
 
@@ -28,15 +26,6 @@ const char* const default_reply = R"({"isError":false,"kind":"text","message":"o
 
 // Far beyond any request line the tests send.
 constexpr std::size_t max_request_bytes = 64 * 1024 * 1024;
-
-std::string make_temp_dir() {
-  // Short on purpose: a socket path must fit in about 104 bytes on every platform.
-  std::string pattern = "/tmp/vsa-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("stand-in app: mkdtemp failed");
-  }
-  return pattern;
-}
 
 }  // namespace
 
@@ -66,7 +55,7 @@ Behaviour Behaviour::until_released() && {
 
 struct StandInApp::State {
   asio::io_context io{1};
-  std::string dir;
+  TempDir dir;
   std::optional<one_line_server::OneLineServer> server;
   std::thread thread;
 
@@ -149,7 +138,6 @@ StandInApp::StandInApp(Script script) : state_(std::make_shared<State>()) {
     script = [](const std::string&) { return Behaviour::reply(default_reply); };
   }
   state_->script = std::move(script);
-  state_->dir = make_temp_dir();
   State* state = state_.get();
   try {
     state->server.emplace(
@@ -159,8 +147,6 @@ StandInApp::StandInApp(Script script) : state_(std::make_shared<State>()) {
         },
         max_request_bytes);
   } catch (const std::exception& e) {
-    std::error_code ignored;
-    std::filesystem::remove_all(state_->dir, ignored);
     throw std::runtime_error(std::string("stand-in app: cannot listen: ") + e.what());
   }
   state->thread = std::thread([state] { state->io.run(); });
@@ -170,8 +156,6 @@ StandInApp::~StandInApp() {
   State* state = state_.get();
   asio::post(state->io, [state] { state->server->stop(); });
   state->thread.join();
-  std::error_code ignored;
-  std::filesystem::remove_all(state->dir, ignored);
 }
 
 void StandInApp::set_script(Script script) {
@@ -188,13 +172,13 @@ void StandInApp::always(Behaviour behaviour) {
 }
 
 const std::string& StandInApp::dir() const {
-  return state_->dir;
+  return state_->dir.path();
 }
 std::string StandInApp::db_path() const {
-  return state_->dir + "/veltu.sqlite";
+  return dir() + "/veltu.sqlite";
 }
 std::string StandInApp::socket_path() const {
-  return state_->dir + "/mcp-bridge.sock";
+  return dir() + "/mcp-bridge.sock";
 }
 
 std::vector<std::string> StandInApp::requests() const {

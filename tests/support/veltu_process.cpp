@@ -1,6 +1,5 @@
 #include "support/veltu_process.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,29 +14,10 @@
 #include <mutex>
 #include <thread>
 
+#include "support/pipe.hpp"
+
 namespace test_support {
 namespace {
-
-void set_close_on_exec(int fd) {
-  ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-}
-
-struct PipeFds {
-  int read_end = -1;
-  int write_end = -1;
-  bool open() {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      return false;
-    }
-    read_end = fds[0];
-    write_end = fds[1];
-    // Other children started meanwhile must not inherit either end.
-    set_close_on_exec(read_end);
-    set_close_on_exec(write_end);
-    return true;
-  }
-};
 
 void close_fd(int& fd) {
   if (fd >= 0) {
@@ -79,7 +59,7 @@ struct VeltuProcess::Impl {
   // The stdout reader parks while paused; `wake` gets it out of its wait for output.
   bool paused = false;
   bool parked = false;
-  PipeFds wake;
+  Pipe wake;
 
   // Parks the reader while the test holds it paused; false once standard output was closed.
   bool wait_while_paused() {
@@ -214,14 +194,14 @@ struct VeltuProcess::Impl {
 };
 
 VeltuProcess::VeltuProcess(std::vector<std::string> args, std::map<std::string, std::string> env)
-    : impl_(new Impl) {
+    : impl_(std::make_unique<Impl>()) {
   // The child may be gone when the test writes to it.
   ::signal(SIGPIPE, SIG_IGN);
 
-  PipeFds in;
-  PipeFds out;
-  PipeFds err;
-  if (!in.open() || !out.open() || !err.open() || !impl_->wake.open()) {
+  Pipe in;
+  Pipe out;
+  Pipe err;
+  if (!in.is_open() || !out.is_open() || !err.is_open() || !impl_->wake.is_open()) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return;
   }
@@ -252,12 +232,12 @@ VeltuProcess::VeltuProcess(std::vector<std::string> args, std::map<std::string, 
       ::posix_spawn(&impl_->pid, VELTU_MCP_BINARY, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
 
-  ::close(in.read_end);
-  ::close(out.write_end);
-  ::close(err.write_end);
-  impl_->stdin_fd = in.write_end;
-  impl_->stdout_fd = out.read_end;
-  impl_->stderr_fd = err.read_end;
+  in.close_read();
+  out.close_write();
+  err.close_write();
+  impl_->stdin_fd = in.take_write();
+  impl_->stdout_fd = out.take_read();
+  impl_->stderr_fd = err.take_read();
   if (spawned != 0) {
     impl_->pid = -1;
     ADD_FAILURE() << "posix_spawn " << VELTU_MCP_BINARY << ": " << std::strerror(spawned);
@@ -267,8 +247,8 @@ VeltuProcess::VeltuProcess(std::vector<std::string> args, std::map<std::string, 
     impl_->stdout_ended = true;
     return;
   }
-  impl_->stdout_reader = std::thread([impl = impl_] { impl->read_stdout(); });
-  impl_->stderr_reader = std::thread([impl = impl_] { impl->read_stderr(); });
+  impl_->stdout_reader = std::thread([impl = impl_.get()] { impl->read_stdout(); });
+  impl_->stderr_reader = std::thread([impl = impl_.get()] { impl->read_stderr(); });
 }
 
 VeltuProcess::~VeltuProcess() {
@@ -281,9 +261,6 @@ VeltuProcess::~VeltuProcess() {
   impl_->join_readers();
   close_fd(impl_->stdout_fd);
   close_fd(impl_->stderr_fd);
-  close_fd(impl_->wake.read_end);
-  close_fd(impl_->wake.write_end);
-  delete impl_;
 }
 
 void VeltuProcess::send_line(const std::string& line) {

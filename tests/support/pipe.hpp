@@ -1,17 +1,24 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
 #include <string_view>
 
-// A pipe whose ends close with it; tests write one end and read the other.
-struct Pipe {
+namespace test_support {
+
+// A pipe whose ends close with it; tests write one end and read the other, or hand an end to a
+// child process. Neither end is inherited by children started meanwhile.
+class Pipe {
+ public:
   Pipe() {
     int fds[2];
     if (::pipe(fds) == 0) {
       read_end = fds[0];
       write_end = fds[1];
+      ::fcntl(read_end, F_SETFD, FD_CLOEXEC);
+      ::fcntl(write_end, F_SETFD, FD_CLOEXEC);
     }
   }
   ~Pipe() {
@@ -21,18 +28,14 @@ struct Pipe {
   Pipe(const Pipe&) = delete;
   Pipe& operator=(const Pipe&) = delete;
 
-  void close_read() {
-    if (read_end >= 0) {
-      ::close(read_end);
-      read_end = -1;
-    }
-  }
-  void close_write() {
-    if (write_end >= 0) {
-      ::close(write_end);
-      write_end = -1;
-    }
-  }
+  bool is_open() const { return read_end >= 0 && write_end >= 0; }
+
+  void close_read() { close_end(read_end); }
+  void close_write() { close_end(write_end); }
+
+  // The end, now owned by the caller.
+  int take_read() { return take(read_end); }
+  int take_write() { return take(write_end); }
 
   bool write_all(std::string_view bytes) const {
     while (!bytes.empty()) {
@@ -60,4 +63,19 @@ struct Pipe {
 
   int read_end = -1;
   int write_end = -1;
+
+ private:
+  static void close_end(int& fd) {
+    if (fd >= 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  static int take(int& fd) {
+    const int taken = fd;
+    fd = -1;
+    return taken;
+  }
 };
+
+}  // namespace test_support

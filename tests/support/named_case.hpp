@@ -1,0 +1,33 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+
+namespace test_support {
+
+// The base of a table's case: failure messages and test names show the case's name instead of
+// dumping its bytes. Listed first in the case's initialiser, like a member.
+struct NamedCase {
+  NamedCase(std::string case_name) : name(std::move(case_name)) {}
+  NamedCase(const char* case_name) : name(case_name) {}
+
+  std::string name;
+};
+
+inline void PrintTo(const NamedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Names each parameterised test after its case.
+struct CaseName {
+  template <class Case>
+  std::string operator()(const testing::TestParamInfo<Case>& info) const {
+    return info.param.name;
+  }
+};
+inline constexpr CaseName case_name{};
+
+}  // namespace test_support
