@@ -259,7 +259,8 @@ TEST(ConcurrentToolCalls, EveryIdGetsItsOwnAnswerAndTheExchangesOverlap) {
         {"jsonrpc", "2.0"},
         {"id", 1000 + n},
         {"method", "tools/call"},
-        {"params", tools_call_params("get-meeting", {{"meeting_id", "m" + std::to_string(n)}})}});
+        {"params", tools_call_params("get-meeting", {{"meeting_id", std::string("m").append(
+                                                                        std::to_string(n))}})}});
   }
   ASSERT_TRUE(session.app.wait_for_requests(calls));
   session.app.release();

@@ -46,7 +46,9 @@ std::string cut_detail() {
   const std::string detail =
       "parse error at line 1, column 302: syntax error while parsing value - invalid string: "
       "missing closing quote; last read: '\"";
-  return "Parse error: " + detail + std::string(200 - detail.size(), 'a') + "...";
+  std::string text = "Parse error: " + detail;
+  text.append(200 - detail.size(), 'a');
+  return text + "...";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          "error while parsing value - unexpected '{'; expected end "
                                          "of input")},
         // A long quotation of the input is cut short.
-        InvalidCase{"\"" + std::string(300, 'a'), parse_error(cut_detail())},
+        InvalidCase{std::string("\"").append(300, 'a'), parse_error(cut_detail())},
         InvalidCase{std::string(100000, '['),
                     parse_error("Parse error: nesting deeper than 512 levels")}));
 

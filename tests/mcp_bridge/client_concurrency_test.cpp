@@ -21,6 +21,13 @@ using test_support::Behaviour;
 
 constexpr int concurrent_calls = 200;
 
+// What call `i` sends and expects back.
+Json call_args(int i) {
+  std::string meeting_id = "m";
+  meeting_id += std::to_string(i);
+  return Json{{"call", i}, {"id", std::move(meeting_id)}};
+}
+
 // Every call has its own connection and gets its own answer, whatever order the answers come
 // in, and no descriptor outlives the exchanges.
 TEST(ConcurrentExchanges, EachCallGetsItsOwnAnswer) {
@@ -39,8 +46,7 @@ TEST(ConcurrentExchanges, EachCallGetsItsOwnAnswer) {
 
     std::vector<std::future<tl::expected<McpReply, BridgeError>>> answers;
     for (int i = 0; i < concurrent_calls; ++i) {
-      BridgeRequest request{
-          std::nullopt, McpTool{"get-meeting", Json{{"call", i}, {"id", "m" + std::to_string(i)}}}};
+      BridgeRequest request{std::nullopt, McpTool{"get-meeting", call_args(i)}};
       answers.push_back(asio::co_spawn(asio::make_strand(pool),
                                        client.call(std::move(request), test_support::patience),
                                        asio::use_future));
@@ -48,8 +54,7 @@ TEST(ConcurrentExchanges, EachCallGetsItsOwnAnswer) {
     for (int i = 0; i < concurrent_calls; ++i) {
       const auto answer = answers[i].get();
       ASSERT_TRUE(answer.has_value()) << "call " << i << ": " << answer.error().message;
-      const Json echoed{{"call", i}, {"id", "m" + std::to_string(i)}};
-      EXPECT_EQ(*answer, McpReply{reply::Structured{echoed}});
+      EXPECT_EQ(*answer, McpReply{reply::Structured{call_args(i)}});
     }
     pool.join();
   }

@@ -29,11 +29,11 @@ std::string vscode_config(const ServerLaunch& launch) {
 std::string agent_command(const ServerLaunch& launch) {
   std::string command = std::string("AGENT mcp add ") + server_name;
   for (const auto& [name, value] : launch.env) {
-    command += " --env " + shell_word(name + "=" + value);
+    command.append(" --env ").append(shell_word(name + "=" + value));
   }
-  command += " -- " + shell_word(launch.command);
+  command.append(" -- ").append(shell_word(launch.command));
   for (const std::string& arg : launch.args) {
-    command += " " + shell_word(arg);
+    command.append(" ").append(shell_word(arg));
   }
   return command;
 }

@@ -96,7 +96,7 @@ std::string request_label(std::string_view line) {
   std::string label = request["kind"].get<std::string>();
   for (const char* detail : {"name", "uri", "filePath"}) {
     if (request.contains(detail) && request[detail].is_string()) {
-      label += " " + request[detail].get<std::string>();
+      label.append(" ").append(request[detail].get_ref<const std::string&>());
     }
   }
   return label;

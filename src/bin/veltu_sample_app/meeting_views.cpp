@@ -109,7 +109,8 @@ std::string render_transcript(const Meeting& meeting, const std::vector<const Se
     if (format == TranscriptFormat::markdown && !text.empty()) {
       text += '\n';
     }
-    const std::string stamp = timestamps ? "[" + format_offset(segment->at) + "] " : "";
+    const std::string stamp =
+        timestamps ? std::string("[").append(format_offset(segment->at)).append("] ") : "";
     const std::string speaker = speaker_label(meeting, *segment);
     if (format == TranscriptFormat::markdown) {
       text += "**" + stamp + speaker + ":** " + segment->text + "\n";

@@ -138,7 +138,7 @@ std::string format_iso_time(TimePoint time) {
   const sys_days day_start = floor<days>(time);
   const year_month_day date{day_start};
   const auto in_day = (time - day_start).count();
-  char text[40];
+  char text[128];  // room for every field at its widest, so the compiler sees no truncation
   std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
                 static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
                 static_cast<unsigned>(date.day()), static_cast<long long>(in_day / 3'600'000),
