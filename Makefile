@@ -1,11 +1,14 @@
 # The front door: `make test` and `make demo` work on a fresh Debian 12 machine.
-.PHONY: all build test asan tsan bench fuzz demo format deps test-deps install package tidy clean
+.PHONY: all build test asan tsan test-libcxx check-asio-latest check-release bench fuzz demo format \
+        deps test-deps install package tidy clean
 
 INTEROP_DIR := tests/interop
 INTEROP_STAMP := $(INTEROP_DIR)/node_modules/.package-lock.json
 # ctest runs as many tests at once as there are processors.
 JOBS ?= $(shell getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+# Newer Asio headers for a compile check, beside the checkout when present.
+ASIO_LATEST ?= ../shared/compat/asio-1.38.2/include
 
 all: build
 
@@ -37,6 +40,31 @@ tsan: test-deps
 	cmake --build --preset tsan
 	ctest --preset tsan --parallel $(JOBS)
 
+# The suite with clang and libc++, the closest to Apple's toolchain.
+test-libcxx: test-deps $(INTEROP_STAMP)
+	cmake --preset clang-libcxx
+	cmake --build --preset clang-libcxx
+	ctest --preset clang-libcxx --parallel $(JOBS)
+
+# Compile only: everything, the tests included, against the newer Asio.
+check-asio-latest: test-deps
+	@if [ -f "$(ASIO_LATEST)/asio.hpp" ]; then \
+	  cmake --preset asio-latest -DASIO_INCLUDE_DIR="$(abspath $(ASIO_LATEST))" && \
+	  cmake --build --preset asio-latest; \
+	else \
+	  echo "check-asio-latest: skipped: no Asio headers in $(ASIO_LATEST)"; \
+	fi
+
+# Compile only: the optimiser finds warnings the Debug build does not.
+check-release: test-deps
+	cmake --preset release-strict
+	cmake --build --preset release-strict
+
+# clang-tidy over every source the clang preset compiles, with the checks in .clang-tidy.
+tidy: test-deps
+	cmake --preset clang
+	run-clang-tidy -quiet -p build/clang -j $(JOBS) '$(CURDIR)/(src|tests|bench)/'
+
 bench: test-deps
 	cmake --preset release -DVELTU_BUILD_TESTS=ON
 	cmake --build --preset release --target veltu_benchmarks veltu-mcp veltu_memory_probe
@@ -61,7 +89,8 @@ install: deps
 	cmake --build --preset package
 	cmake --install build/package --prefix $(PREFIX)
 
-package: deps
+package:
+	scripts/install-deps --package
 	cmake --preset package
 	cmake --build --preset package
 	cpack --preset package
