@@ -145,6 +145,11 @@ async function appStoppedSession(client) {
 }
 
 let app;
+// Also when the demo ends early (an output pipe closed, an uncaught error): no app left behind.
+process.on('exit', () => {
+  app?.kill('SIGTERM');
+  rmSync(dir, { recursive: true, force: true });
+});
 try {
   say('veltu-mcp demo: a real MCP client (the official TypeScript SDK) starts veltu-mcp, which');
   say(`asks the sample app standing in for Veltu on ${path.join(dir, 'mcp-bridge.sock')}.`);
