@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_answers.hpp"
 #include "support/stand_in_app.hpp"
 #include "support/temp_dir.hpp"
 #include "support/veltu_process.hpp"
@@ -106,20 +107,9 @@ inline Json call_tool(test_support::VeltuProcess& veltu, const std::string& name
   return answer_of(veltu.request("tools/call", tools_call_params(name, arguments), timeout));
 }
 
-inline Json text_result(const std::string& text, bool is_error) {
-  return Json{
-      {"result",
-       {{"content", Json::array({{{"type", "text"}, {"text", text}}})}, {"isError", is_error}}}};
-}
-
-inline Json structured_result(const Json& value) {
-  return Json{
-      {"result", {{"content", Json::array()}, {"isError", false}, {"structuredContent", value}}}};
-}
-
-inline Json error_answer(int code, const std::string& message) {
-  return Json{{"error", {{"code", code}, {"message", message}}}};
-}
+using test_support::error_answer;
+using test_support::structured_result;
+using test_support::text_result;
 
 // The beginning of every request line once the client has introduced itself.
 inline const std::string client_member = R"({"client":{"name":"e2e-client","version":"1.0.0"},)";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_answers.hpp"
 #include "support/named_case.hpp"
 #include "support/stand_in_app.hpp"
 #include "support/temp_dir.hpp"
@@ -55,9 +56,7 @@ Json answer_of(Json response) {
   return response;
 }
 
-Json error_answer(int code, const std::string& message) {
-  return {{"error", {{"code", code}, {"message", message}}}};
-}
+using test_support::error_answer;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_answers.hpp"
 #include "support/named_case.hpp"
 
 namespace mcp_server {
@@ -32,16 +33,8 @@ Json outcome_json(ToolOutcome outcome) {
   return Json{{"error", outcome.error().to_json()}};
 }
 
-Json text_result(const std::string& text, bool is_error) {
-  return Json{
-      {"result",
-       {{"content", Json::array({{{"type", "text"}, {"text", text}}})}, {"isError", is_error}}}};
-}
-
-Json structured_result(const Json& value) {
-  return Json{
-      {"result", {{"content", Json::array()}, {"isError", false}, {"structuredContent", value}}}};
-}
+using test_support::structured_result;
+using test_support::text_result;
 
 Json internal_error(const std::string& message) {
   return Json{{"error", {{"code", -32603}, {"message", message}}}};

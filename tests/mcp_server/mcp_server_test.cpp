@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "mcp_server/resources.hpp"
+#include "support/expected_answers.hpp"
 
 namespace {
 
 using mcp::Json;
 using mcp_server::McpServer;
+using test_support::error_answer;
 
 template <class T>
 T run(asio::awaitable<T> task) {
@@ -30,10 +32,6 @@ mcp::Result<Json> call(McpServer& server, const std::string& method, Json params
 
 Json answer(const mcp::Result<Json>& result) {
   return result ? Json{{"result", *result}} : Json{{"error", result.error().to_json()}};
-}
-
-Json error(int code, const std::string& message) {
-  return {{"error", {{"code", code}, {"message", message}}}};
 }
 
 // Tools that record what they were given: "echo" answers its arguments as structured content,
@@ -91,22 +89,25 @@ TEST(McpServerTools, TaskChecksComeBeforeTheLookup) {
   };
   const Json task = {{"ttl", 60000}};
   const Case cases[] = {
-      {{{"name", "needs-task"}}, error(-32601, "Tool requires task-based invocation")},
+      {{{"name", "needs-task"}}, error_answer(-32601, "Tool requires task-based invocation")},
       {{{"name", "needs-task"}, {"task", nullptr}},
-       error(-32601, "Tool requires task-based invocation")},
-      {{{"name", "needs-task"}, {"task", task}}, error(-32603, "Task processing not implemented")},
-      {{{"name", "may-task"}, {"task", task}}, error(-32603, "Task processing not implemented")},
+       error_answer(-32601, "Tool requires task-based invocation")},
+      {{{"name", "needs-task"}, {"task", task}},
+       error_answer(-32603, "Task processing not implemented")},
+      {{{"name", "may-task"}, {"task", task}},
+       error_answer(-32603, "Task processing not implemented")},
       {{{"name", "echo"}, {"task", task}},
-       error(-32602, "Tool does not support task-based invocation")},
+       error_answer(-32602, "Tool does not support task-based invocation")},
       {{{"name", "echo"}, {"task", Json::object()}},
-       error(-32602, "Tool does not support task-based invocation")},
-      {{{"name", "missing"}, {"task", task}}, error(-32603, "Task processing not implemented")},
-      {{{"name", "missing"}}, error(-32602, "tool not found")},
-      {{{"name", "Echo"}}, error(-32602, "tool not found")},
-      {{{"name", 1}}, error(-32602, "tool not found")},
-      {Json::object(), error(-32602, "tool not found")},
-      {nullptr, error(-32602, "tool not found")},
-      {Json::array({"echo"}), error(-32602, "tool not found")},
+       error_answer(-32602, "Tool does not support task-based invocation")},
+      {{{"name", "missing"}, {"task", task}},
+       error_answer(-32603, "Task processing not implemented")},
+      {{{"name", "missing"}}, error_answer(-32602, "tool not found")},
+      {{{"name", "Echo"}}, error_answer(-32602, "tool not found")},
+      {{{"name", 1}}, error_answer(-32602, "tool not found")},
+      {Json::object(), error_answer(-32602, "tool not found")},
+      {nullptr, error_answer(-32602, "tool not found")},
+      {Json::array({"echo"}), error_answer(-32602, "tool not found")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(answer(call(server, "tools/call", c.params)), c.answer) << c.params.dump();
@@ -129,7 +130,7 @@ TEST(McpServerTools, RunsTheEntryWithItsArguments) {
                     {"isError", false},
                     {"structuredContent", {{"got", nullptr}}}}}}));
   EXPECT_EQ(answer(call(server, "tools/call", {{"name", "refuse"}, {"arguments", {1, 2}}})),
-            error(-32602, "refused"));
+            error_answer(-32602, "refused"));
   EXPECT_EQ(recorder.arguments, (std::vector<Json>{{{"meeting_id", "7"}}, nullptr, {1, 2}}));
 }
 
@@ -195,7 +196,7 @@ TEST(McpServerRouting, FixedAnswersAndMethodsNotOffered) {
        {"logging/setLevel", "resources/subscribe", "resources/unsubscribe", "tasks/get",
         "tasks/list", "tasks/result", "tasks/cancel", "foo/bar", "notifications/initialized",
         "PING", "ping", "initialize", "server/discover"}) {
-    EXPECT_EQ(answer(call(server, method)), error(-32601, method));
+    EXPECT_EQ(answer(call(server, method)), error_answer(-32601, method));
   }
   for (bool library_mode : {false, true}) {
     McpServer moded(std::nullopt, {}, {}, library_mode);
