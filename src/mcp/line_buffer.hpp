@@ -27,7 +27,7 @@ using LineEvent = std::variant<Line, OversizedLine, NeedInput, EndOfInput>;
 class LineBuffer {
  public:
   // Room offered to each read.
-  static constexpr std::size_t chunk_bytes = 64 * 1024;
+  static constexpr std::size_t chunk_bytes = std::size_t{64} * 1024;
 
   explicit LineBuffer(std::size_t max_line_bytes = mcp::max_line_bytes);
 

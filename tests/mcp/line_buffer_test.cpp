@@ -54,7 +54,7 @@ TEST_P(LineBufferCases, SplitsInputIntoLines) {
   EXPECT_EQ(events_of(GetParam().input, GetParam().max_line_bytes, 3), GetParam().expected);
 }
 
-const std::string big(200 * 1024, 'x');  // longer than one read
+const std::string big(std::size_t{200} * 1024, 'x');  // longer than one read
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineBufferCases,
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"OversizedAtEnd", "ok\nabcdefgh", 4, {"line ok", "oversized", "end"}},
         ReaderCase{"OversizedOverManyReads",
                    big + "\nafter\n",
-                   100 * 1024,
+                   std::size_t{100} * 1024,
                    {"oversized", "line after", "end"}},
         ReaderCase{"LongLineWithinTheLimit", big + "\n", big.size(), {"line " + big, "end"}},
         ReaderCase{"ManyLinesInOneRead",
