@@ -4,147 +4,36 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "bridge_session.hpp"
-#include "support/named_case.hpp"
 
 namespace e2e {
 namespace {
 
 using test_support::Behaviour;
 
-struct ForwardCase : test_support::NamedCase {
-  std::string tool;
-  Json arguments;  // null: no "arguments" member at all
-  Json sent_args;  // what the app must receive as "args"
-  bool read_only;  // kept in library mode
-};
-
-const Json null = nullptr;
-
-const std::vector<ForwardCase> forward_cases = {
-    {"SearchTranscripts",
-     "search-transcripts",
-     {{"query", "budget"}, {"limit", 5}},
-     {{"limit", 5},
-      {"meeting_id", null},
-      {"query", "budget"},
-      {"source", null},
-      {"speaker_label", null}},
-     true},
-    {"ListMeetingsWithoutArguments",
-     "list-meetings",
-     nullptr,
-     {{"before", null}, {"limit", null}, {"query", null}, {"since", null}, {"state", null}},
-     true},
-    {"ListMeetingsLimitUncheckedAndUnknownMemberDropped",
-     "list-meetings",
-     {{"limit", 1000}, {"state", "ended"}, {"colour", "blue"}},
-     {{"before", null}, {"limit", 1000}, {"query", null}, {"since", null}, {"state", "ended"}},
-     true},
-    {"GetMeeting", "get-meeting", {{"meeting_id", "m1"}}, {{"meeting_id", "m1"}}, true},
-    {"GetTranscript",
-     "get-transcript",
-     {{"meeting_id", "m1"}, {"include_timestamps", false}, {"format", null}},
-     {{"format", null},
-      {"include_timestamps", false},
-      {"meeting_id", "m1"},
-      {"since", null},
-      {"source", null}},
-     true},
-    {"GetSummary", "get-summary", {{"meeting_id", "m1"}}, {{"meeting_id", "m1"}}, true},
-    {"ListActionPoints",
-     "list-action-points",
-     {{"meeting_id", "m1"}},
-     {{"meeting_id", "m1"}},
-     true},
-    {"CreateActionPoint",
-     "create-action-point",
-     {{"meeting_id", "m1"}, {"description", "Send the contract to legal"}},
-     {{"assignee_speaker_id", null},
-      {"description", "Send the contract to legal"},
-      {"meeting_id", "m1"}},
-     false},
-    {"UpdateActionPoint",
-     "update-action-point",
-     {{"id", "a1"}, {"status", "done"}, {"clear_assignee", true}},
-     {{"assignee_speaker_id", null},
-      {"clear_assignee", true},
-      {"description", null},
-      {"id", "a1"},
-      {"status", "done"}},
-     false},
-    {"DeleteActionPoint", "delete-action-point", {{"id", "a1"}}, {{"id", "a1"}}, false},
-    {"UpdateSummaryWithLineBreaks",
-     "update-summary",
-     {{"meeting_id", "m1"}, {"content", "# Notes\n- one\n- two"}},
-     {{"content", "# Notes\n- one\n- two"}, {"meeting_id", "m1"}},
-     false},
-    {"UpdateMeetingTitleUntrimmed",
-     "update-meeting-title",
-     {{"meeting_id", "m1"}, {"title", "  Quarterly review  "}},
-     {{"meeting_id", "m1"}, {"title", "  Quarterly review  "}},
-     false},
-    {"UpdateMeetingTitleNonAscii",
-     "update-meeting-title",
-     {{"meeting_id", "m1"}, {"title", "Caf\u00e9 \u2615 r\u00e9sum\u00e9"}},
-     {{"meeting_id", "m1"}, {"title", "Caf\u00e9 \u2615 r\u00e9sum\u00e9"}},
-     false},
-    {"AddMeetingTag",
-     "add-meeting-tag",
-     {{"meeting_id", "m1"}, {"tag_name", "Reviewed"}},
-     {{"meeting_id", "m1"}, {"tag_name", "Reviewed"}},
-     false},
-    {"RemoveMeetingTag",
-     "remove-meeting-tag",
-     {{"meeting_id", "m1"}, {"tag_name", "Reviewed"}},
-     {{"meeting_id", "m1"}, {"tag_name", "Reviewed"}},
-     false},
-    {"UpdateChaptersEmpty",
-     "update-chapters",
-     {{"meeting_id", "m1"}, {"chapters", Json::array()}},
-     {{"chapters", Json::array()}, {"meeting_id", "m1"}},
-     false},
-    {"UpdateChaptersArrayAndObjectForms",
-     "update-chapters",
-     {{"meeting_id", "m1"},
-      {"chapters", Json::array({Json::array({"00:00:00", "Intro"}),
-                                {{"timestamp", "00:05:00"}, {"title", "Budget"}, {"x", 1}}})}},
-     {{"chapters", Json::array({{{"timestamp", "00:00:00"}, {"title", "Intro"}},
-                                {{"timestamp", "00:05:00"}, {"title", "Budget"}}})},
-      {"meeting_id", "m1"}},
-     false},
-};
-
-class ForwardedTool : public testing::TestWithParam<ForwardCase> {};
-
-TEST_P(ForwardedTool, SendsItsNameAndEveryFieldAsMcpTool) {
-  const ForwardCase& c = GetParam();
+// One call per road through the whole program; what each tool sends is the in-process
+// catalogue tests' job.
+TEST(ForwardedTool, ReachesTheAppAsMcpTool) {
   AppSession session;
-  EXPECT_EQ(call_tool(*session.veltu, c.tool, c.arguments), text_result("ok", false));
+  EXPECT_EQ(call_tool(*session.veltu, "update-summary", {{"meeting_id", "m1"}, {"content", "# N"}}),
+            text_result("ok", false));
   EXPECT_EQ(session.app.requests(),
-            std::vector<std::string>{named_request_line("mcpTool", c.tool, c.sent_args)});
+            std::vector<std::string>{named_request_line(
+                "mcpTool", "update-summary", {{"content", "# N"}, {"meeting_id", "m1"}})});
 }
 
-TEST_P(ForwardedTool, InLibraryModeGoesAsReadToolOrIsNotFound) {
-  const ForwardCase& c = GetParam();
+TEST(ForwardedTool, InLibraryModeAReadToolGoesAsReadToolAndAWriteToolIsNotFound) {
   AppSession session(Mode::library);
-  if (c.read_only) {
-    EXPECT_EQ(call_tool(*session.veltu, c.tool, c.arguments), text_result("ok", false));
-    EXPECT_EQ(session.app.requests(),
-              std::vector<std::string>{named_request_line("readTool", c.tool, c.sent_args)});
-  } else {
-    EXPECT_EQ(call_tool(*session.veltu, c.tool, c.arguments),
-              error_answer(-32602, "tool not found"));
-    EXPECT_TRUE(session.app.requests().empty());
-  }
+  EXPECT_EQ(call_tool(*session.veltu, "get-meeting", {{"meeting_id", "m1"}}),
+            text_result("ok", false));
+  EXPECT_EQ(call_tool(*session.veltu, "update-summary", {{"meeting_id", "m1"}, {"content", "x"}}),
+            error_answer(-32602, "tool not found"));
+  EXPECT_EQ(session.app.requests(), std::vector<std::string>{named_request_line(
+                                        "readTool", "get-meeting", {{"meeting_id", "m1"}})});
 }
-
-INSTANTIATE_TEST_SUITE_P(EveryTool, ForwardedTool, testing::ValuesIn(forward_cases),
-                         test_support::case_name);
 
 class ToolReplies : public testing::TestWithParam<Mode> {};
 
@@ -180,16 +69,10 @@ TEST_P(ToolReplies, AppNotRunningIsAnsweredAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);  // not waited out at the limit
 }
 
-TEST_P(ToolReplies, NoBridgeRefusesEveryToolWithoutConnecting) {
+TEST_P(ToolReplies, NoBridgeRefusesWithoutConnecting) {
   NoBridgeSession session(GetParam());
-  for (const ForwardCase& c : forward_cases) {
-    if (GetParam() == Mode::library && !c.read_only) {
-      continue;
-    }
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(call_tool(*session.veltu, c.tool, c.arguments),
-              text_result("App bridge unavailable in this build.", true));
-  }
+  EXPECT_EQ(call_tool(*session.veltu, "get-meeting", {{"meeting_id", "m1"}}),
+            text_result("App bridge unavailable in this build.", true));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, ToolReplies, testing::Values(Mode::normal, Mode::library),

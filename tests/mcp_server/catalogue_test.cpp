@@ -11,6 +11,7 @@
 #include "mcp/tool_name.hpp"
 #include "mcp_server/mcp_server.hpp"
 #include "support/golden.hpp"
+#include "support/named_case.hpp"
 #include "support/stand_in_app.hpp"
 
 namespace mcp_server {
@@ -270,6 +271,159 @@ TEST(CatalogueHandlers, OpenMeetingIgnoresItsArguments) {
     EXPECT_TRUE(call(server, "get-open-meeting", Json::parse(arguments)).has_value()) << arguments;
   }
   EXPECT_EQ(app.requests().size(), 3u);
+}
+
+// Every forwarded tool with arguments that show how its record is sent: each field, nulls for
+// absent optionals, unknown members dropped, values untouched.
+struct ForwardCase : test_support::NamedCase {
+  std::string tool;
+  Json arguments;  // null: no "arguments" member at all
+  Json sent_args;  // what the app must receive as "args"
+  bool read_only;  // kept in library mode
+};
+
+const Json null = nullptr;
+
+const std::vector<ForwardCase> forward_cases = {
+    {"SearchTranscripts",
+     "search-transcripts",
+     {{"query", "budget"}, {"limit", 5}},
+     {{"limit", 5},
+      {"meeting_id", null},
+      {"query", "budget"},
+      {"source", null},
+      {"speaker_label", null}},
+     true},
+    {"ListMeetingsWithoutArguments",
+     "list-meetings",
+     nullptr,
+     {{"before", null}, {"limit", null}, {"query", null}, {"since", null}, {"state", null}},
+     true},
+    {"ListMeetingsLimitUncheckedAndUnknownMemberDropped",
+     "list-meetings",
+     {{"limit", 1000}, {"state", "ended"}, {"colour", "blue"}},
+     {{"before", null}, {"limit", 1000}, {"query", null}, {"since", null}, {"state", "ended"}},
+     true},
+    {"GetMeeting", "get-meeting", {{"meeting_id", "m1"}}, {{"meeting_id", "m1"}}, true},
+    {"GetTranscript",
+     "get-transcript",
+     {{"meeting_id", "m1"}, {"include_timestamps", false}, {"format", null}},
+     {{"format", null},
+      {"include_timestamps", false},
+      {"meeting_id", "m1"},
+      {"since", null},
+      {"source", null}},
+     true},
+    {"GetSummary", "get-summary", {{"meeting_id", "m1"}}, {{"meeting_id", "m1"}}, true},
+    {"ListActionPoints",
+     "list-action-points",
+     {{"meeting_id", "m1"}},
+     {{"meeting_id", "m1"}},
+     true},
+    {"CreateActionPoint",
+     "create-action-point",
+     {{"meeting_id", "m1"}, {"description", "Send the contract to legal"}},
+     {{"assignee_speaker_id", null},
+      {"description", "Send the contract to legal"},
+      {"meeting_id", "m1"}},
+     false},
+    {"UpdateActionPoint",
+     "update-action-point",
+     {{"id", "a1"}, {"status", "done"}, {"clear_assignee", true}},
+     {{"assignee_speaker_id", null},
+      {"clear_assignee", true},
+      {"description", null},
+      {"id", "a1"},
+      {"status", "done"}},
+     false},
+    {"DeleteActionPoint", "delete-action-point", {{"id", "a1"}}, {{"id", "a1"}}, false},
+    {"UpdateSummaryWithLineBreaks",
+     "update-summary",
+     {{"meeting_id", "m1"}, {"content", "# Notes\n- one\n- two"}},
+     {{"content", "# Notes\n- one\n- two"}, {"meeting_id", "m1"}},
+     false},
+    {"UpdateMeetingTitleUntrimmed",
+     "update-meeting-title",
+     {{"meeting_id", "m1"}, {"title", "  Quarterly review  "}},
+     {{"meeting_id", "m1"}, {"title", "  Quarterly review  "}},
+     false},
+    {"UpdateMeetingTitleNonAscii",
+     "update-meeting-title",
+     {{"meeting_id", "m1"}, {"title", "Caf\u00e9 \u2615 r\u00e9sum\u00e9"}},
+     {{"meeting_id", "m1"}, {"title", "Caf\u00e9 \u2615 r\u00e9sum\u00e9"}},
+     false},
+    {"AddMeetingTag",
+     "add-meeting-tag",
+     {{"meeting_id", "m1"}, {"tag_name", "Reviewed"}},
+     {{"meeting_id", "m1"}, {"tag_name", "Reviewed"}},
+     false},
+    {"RemoveMeetingTag",
+     "remove-meeting-tag",
+     {{"meeting_id", "m1"}, {"tag_name", "Reviewed"}},
+     {{"meeting_id", "m1"}, {"tag_name", "Reviewed"}},
+     false},
+    {"UpdateChaptersEmpty",
+     "update-chapters",
+     {{"meeting_id", "m1"}, {"chapters", Json::array()}},
+     {{"chapters", Json::array()}, {"meeting_id", "m1"}},
+     false},
+    {"UpdateChaptersArrayAndObjectForms",
+     "update-chapters",
+     {{"meeting_id", "m1"},
+      {"chapters", Json::array({Json::array({"00:00:00", "Intro"}),
+                                {{"timestamp", "00:05:00"}, {"title", "Budget"}, {"x", 1}}})}},
+     {{"chapters", Json::array({{{"timestamp", "00:00:00"}, {"title", "Intro"}},
+                                {{"timestamp", "00:05:00"}, {"title", "Budget"}}})},
+      {"meeting_id", "m1"}},
+     false},
+};
+
+// The exact request line before any client has introduced itself: kind, name, then args with
+// sorted members.
+std::string tool_request_line(const std::string& kind, const std::string& name, const Json& args) {
+  return R"({"kind":")" + kind + R"(","name":")" + name + R"(","args":)" + args.dump() + "}";
+}
+
+class ForwardedTool : public testing::TestWithParam<ForwardCase> {};
+
+TEST_P(ForwardedTool, SendsItsNameAndEveryFieldAsMcpTool) {
+  const ForwardCase& c = GetParam();
+  test_support::StandInApp app;
+  const McpServer server(app.dir(), build_catalogue(), PromptRouter{}, false);
+  const ToolOutcome outcome = call(server, c.tool, c.arguments);
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_EQ(outcome->content, mcp::ToolResult::text("ok").content);
+  EXPECT_EQ(app.requests(),
+            std::vector<std::string>{tool_request_line("mcpTool", c.tool, c.sent_args)});
+}
+
+TEST_P(ForwardedTool, InLibraryModeGoesAsReadToolOrIsNotListed) {
+  const ForwardCase& c = GetParam();
+  test_support::StandInApp app;
+  const McpServer server(app.dir(), library_catalogue(), PromptRouter{}, true);
+  if (!c.read_only) {
+    EXPECT_EQ(server.tools().find(c.tool), nullptr);
+    return;
+  }
+  const ToolOutcome outcome = call(server, c.tool, c.arguments);
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_EQ(app.requests(),
+            std::vector<std::string>{tool_request_line("readTool", c.tool, c.sent_args)});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTool, ForwardedTool, testing::ValuesIn(forward_cases),
+                         test_support::case_name);
+
+TEST(CatalogueHandlers, WithoutABridgeEveryForwardedToolRefusesWithoutConnecting) {
+  const McpServer server(std::nullopt, build_catalogue(), PromptRouter{}, false);
+  for (const ForwardCase& c : forward_cases) {
+    SCOPED_TRACE(c.name);
+    const ToolOutcome outcome = call(server, c.tool, c.arguments);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->is_error);
+    EXPECT_EQ(outcome->content,
+              mcp::ToolResult::error("App bridge unavailable in this build.").content);
+  }
 }
 
 }  // namespace
