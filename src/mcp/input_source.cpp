@@ -93,14 +93,15 @@ void InputSource::run_reads() {
       job.emplace(std::move(*job_));
       job_.reset();
     }
-    auto [error, count] = read_blocking(job->room);
+    // Named, not bound: clang before 16 cannot capture a structured binding.
+    const std::pair<std::error_code, std::size_t> outcome = read_blocking(job->room);
     std::lock_guard lock(mutex_);
     if (stopping_) {
       return;
     }
     asio::post(loop_,
-               [done = std::move(job->done), busy = std::move(job->busy), error, count]() mutable {
-                 done(error, count);
+               [done = std::move(job->done), busy = std::move(job->busy), outcome]() mutable {
+                 done(outcome.first, outcome.second);
                  busy.reset();
                });
   }
