@@ -37,7 +37,7 @@ std::error_code pending_connection_error(int fd) {
 
 asio::awaitable<std::error_code> connect_while_pending(
     asio::local::stream_protocol::socket& socket,
-    const asio::local::stream_protocol::endpoint& endpoint) {
+    const asio::local::stream_protocol::endpoint& endpoint, const bool& given_up) {
   std::error_code ec;
   socket.open(endpoint.protocol(), ec);
   if (!ec) {
@@ -69,6 +69,9 @@ asio::awaitable<std::error_code> connect_while_pending(
     co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
     if (ec) {
       co_return ec;
+    }
+    if (given_up) {
+      co_return asio::error::operation_aborted;
     }
     next_pause = std::min(next_pause * 2, longest_pause);
   }

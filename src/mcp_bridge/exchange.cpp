@@ -3,8 +3,8 @@
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
-#include <asio/write.hpp>
 #include <exception>
+#include <memory>
 #include <string_view>
 
 #include "asio_compat/asio_compat.hpp"
@@ -21,6 +21,33 @@ constexpr auto no_throw = asio_compat::as_tuple(asio::use_awaitable);
 
 tl::unexpected<BridgeError> system_failure(const std::error_code& ec) {
   return tl::unexpected(BridgeError{BridgeErrorKind::io, ec, ec.message()});
+}
+
+// The connection and whether its deadline passed. Shared with the deadline's handler, which
+// may run after the exchange has ended.
+struct Connection {
+  explicit Connection(const asio::any_io_executor& executor) : socket(executor) {}
+  stream_protocol::socket socket;
+  bool expired = false;
+};
+
+// Continues after partial writes. A write that takes nothing ends the exchange: waiting for
+// room again would only repeat it.
+asio::awaitable<tl::expected<void, BridgeError>> write_line(stream_protocol::socket& socket,
+                                                            std::string_view line) {
+  while (!line.empty()) {
+    auto [ec, written] =
+        co_await socket.async_write_some(asio::buffer(line.data(), line.size()), no_throw);
+    if (ec) {
+      co_return system_failure(ec);
+    }
+    if (written == 0) {
+      co_return tl::unexpected(
+          BridgeError{BridgeErrorKind::write_zero, {}, "failed to write whole buffer"});
+    }
+    line.remove_prefix(written);
+  }
+  co_return tl::expected<void, BridgeError>{};
 }
 
 // Bytes up to (without) the first line feed, or up to the end of the stream.
@@ -47,20 +74,15 @@ asio::awaitable<Outcome> read_first_line(stream_protocol::socket& socket) {
   }
 }
 
-asio::awaitable<Outcome> converse(stream_protocol::socket& socket, const Endpoint& endpoint,
+asio::awaitable<Outcome> converse(Connection& connection, const Endpoint& endpoint,
                                   const std::string& request_line) {
-  if (auto ec = co_await connect_while_pending(socket, endpoint)) {
+  stream_protocol::socket& socket = connection.socket;
+  if (auto ec = co_await connect_while_pending(socket, endpoint, connection.expired)) {
     co_return system_failure(ec);
   }
   // No half-close afterwards: the app answers after one line, not at the end of the stream.
-  auto [write_ec, written] =
-      co_await asio::async_write(socket, asio::buffer(request_line), no_throw);
-  if (write_ec) {
-    co_return system_failure(write_ec);
-  }
-  if (written < request_line.size()) {
-    co_return tl::unexpected(
-        BridgeError{BridgeErrorKind::write_zero, {}, "failed to write whole buffer"});
+  if (auto written = co_await write_line(socket, request_line); !written) {
+    co_return tl::unexpected(std::move(written).error());
   }
   auto answer = co_await read_first_line(socket);
   if (!answer) {
@@ -84,17 +106,23 @@ BridgeError timed_out_error() {
 
 asio::awaitable<Outcome> exchange_line(const Endpoint& endpoint, std::string request_line,
                                        std::chrono::steady_clock::time_point deadline) {
-  using namespace asio_compat::awaitable_operators;
   try {
     const auto executor = co_await asio::this_coro::executor;
-    stream_protocol::socket socket(executor);
+    const auto connection = std::make_shared<Connection>(executor);
+    // At the deadline the connection's waits end as aborted; the connection closes when the
+    // last of this frame and the handler lets it go.
     asio::steady_timer clock(executor, deadline);
-    // Whichever finishes first cancels the other; the socket closes when this frame ends.
-    auto first = co_await (converse(socket, endpoint, request_line) || clock.async_wait(no_throw));
-    if (first.index() == 1) {
+    clock.async_wait([connection](std::error_code ec) {
+      if (!ec) {
+        connection->expired = true;
+        connection->socket.cancel(ec);
+      }
+    });
+    Outcome outcome = co_await converse(*connection, endpoint, request_line);
+    if (connection->expired) {
       co_return tl::unexpected(timed_out_error());
     }
-    co_return std::get<0>(std::move(first));
+    co_return outcome;
   } catch (const std::exception& e) {
     // Only resource exhaustion can get here: every operation reports its error as a value.
     co_return tl::unexpected(BridgeError{BridgeErrorKind::io, {}, e.what()});
