@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "json_text/json_quoted.hpp"
+
 namespace mcp {
 namespace {
 
@@ -37,11 +39,22 @@ std::string to_line(const Json& message) {
   return line;
 }
 
-std::string success_line(const Json& id, const Json& result) {
+std::string success_line(const Json& id, const ResultBody& result) {
   std::string line = "{";
   append_id(line, id);
   line += ",\"result\":";
-  append_json(line, result);
+  append_json(line, result.tree);
+  if (result.spliced) {
+    const auto& [name, value] = *result.spliced;
+    line.pop_back();  // the tree's closing brace
+    if (!result.tree.empty()) {
+      line += ',';
+    }
+    line += json_text::json_quoted(name);
+    line += ':';
+    line += value.text();
+    line += '}';
+  }
   line += "}\n";
   return line;
 }

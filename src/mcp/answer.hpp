@@ -5,6 +5,7 @@
 
 #include "mcp/json.hpp"
 #include "mcp/json_rpc_error.hpp"
+#include "mcp/result_body.hpp"
 
 namespace mcp {
 
@@ -19,7 +20,7 @@ std::string to_line(const Json& message);
 
 // The same lines as to_line(success_answer(...)) and to_line(error_answer(...)), written
 // straight into the line; `result_text` is a result serialised beforehand.
-std::string success_line(const Json& id, const Json& result);
+std::string success_line(const Json& id, const ResultBody& result);
 std::string spliced_success_line(const Json& id, std::string_view result_text);
 std::string error_line(const Json& id, const JsonRpcError& error);
 

@@ -9,6 +9,7 @@
 #include "mcp/era.hpp"
 #include "mcp/json.hpp"
 #include "mcp/result.hpp"
+#include "mcp/result_body.hpp"
 
 namespace mcp {
 
@@ -25,7 +26,7 @@ class Handler {
 
   // A request of a legacy session after its handshake, or a modern request at any time. May
   // run concurrently with other requests.
-  virtual asio::awaitable<Result<Json>> handle_request(std::string method, Json params,
+  virtual asio::awaitable<Result<ResultBody>> handle_request(std::string method, Json params,
                                                        Era era) = 0;
 
   // The serialised result of a request whose answer never changes in its era, such as a

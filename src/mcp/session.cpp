@@ -42,7 +42,7 @@ JsonRpcError internal_error(std::string message) {
 }
 
 asio::awaitable<std::string> answer_line_of(Handler& handler, Request request, Era era) {
-  Result<Json> result = co_await handler.handle_request(std::move(request.method),
+  Result<ResultBody> result = co_await handler.handle_request(std::move(request.method),
                                                         std::move(request.params), std::move(era));
   if (!result) {
     co_return error_line(request.id, result.error());

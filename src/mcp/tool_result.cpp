@@ -16,7 +16,7 @@ struct StructuredShape {
   bool structured_content;
 };
 
-StructuredShape shape_for(const Era& era, const Json& value) {
+StructuredShape shape_for(const Era& era, const json_text::CompactJson& value) {
   if (std::holds_alternative<era::Modern>(era)) {
     return {true, true};
   }
@@ -42,26 +42,26 @@ ToolResult ToolResult::error(std::string text) {
   return ToolResult::text(std::move(text), true);
 }
 
-ToolResult ToolResult::structured(Json value) {
+ToolResult ToolResult::structured(json_text::CompactJson value) {
   ToolResult result;
   result.structured_content = std::move(value);
   return result;
 }
 
-Json ToolResult::to_json(const Era& era) && {
+ResultBody ToolResult::to_result(const Era& era) && {
   Json result = {{"content", std::move(content)}, {"isError", is_error}};
   if (!structured_content) {
     return result;
   }
   const StructuredShape shape = shape_for(era, *structured_content);
   if (shape.text_copy) {
-    result["content"].push_back(
-        text_item(structured_content->dump(-1, ' ', false, Json::error_handler_t::replace)));
+    result["content"].push_back(text_item(structured_content->text()));
   }
-  if (shape.structured_content) {
-    result["structuredContent"] = std::move(*structured_content);
+  if (!shape.structured_content) {
+    return result;
   }
-  return result;
+  // Sorts after every other member of a result, as in a written tree.
+  return ResultBody(std::move(result), "structuredContent", std::move(*structured_content));
 }
 
 }  // namespace mcp

@@ -1,5 +1,7 @@
+#include <optional>
 #include <utility>
 
+#include "json_text/object_scanner.hpp"
 #include "mcp_bridge/json_members.hpp"
 #include "mcp_bridge/strict_json.hpp"
 #include "mcp_bridge/wire_codec.hpp"
@@ -30,7 +32,7 @@ tl::expected<ResourceEntry, std::string> decode_entry(Json& entry) {
 
 Decoded decode_structured(Json& object) {
   return required(object, "value").map([](Json* value) {
-    return McpReply{reply::Structured{std::move(*value)}};
+    return McpReply{reply::Structured{json_text::CompactJson(*value)}};
   });
 }
 
@@ -103,9 +105,29 @@ constexpr ReplyKind reply_kinds[] = {
     {"failed", decode_message<reply::Failed>},
 };
 
-}  // namespace
+// The common answer, a structured value, is passed on as the text it came in: checked, never
+// built into a tree. Nullopt for every other answer.
+std::optional<McpReply> structured_as_text(std::string_view text) {
+  auto members = json_text::scan_object(text, answer_rules);
+  if (!members) {
+    return std::nullopt;
+  }
+  const std::string_view* kind = nullptr;
+  const std::string_view* value = nullptr;
+  for (const json_text::ScannedMember& member : *members) {
+    if (member.name == "kind") {
+      kind = &member.value;
+    } else if (member.name == "value") {
+      value = &member.value;
+    }
+  }
+  if (kind == nullptr || value == nullptr || *kind != R"("structured")") {
+    return std::nullopt;
+  }
+  return McpReply{reply::Structured{json_text::CompactJson::from_checked_text(*value)}};
+}
 
-Decoded decode_reply(std::string_view text) {
+Decoded decode_tree(std::string_view text) {
   auto tree = parse_strict_object(text, "the answer");
   if (!tree) {
     return tl::unexpected(std::move(tree).error());
@@ -121,6 +143,16 @@ Decoded decode_reply(std::string_view text) {
     }
   }
   return tl::unexpected("unknown kind " + json_text::json_quoted(*kind));
+}
+
+}  // namespace
+
+Decoded decode_reply(std::string_view text) {
+  if (auto structured = structured_as_text(text)) {
+    return std::move(*structured);
+  }
+  // Every other answer, and every refusal with its reason, comes from the tree.
+  return decode_tree(text);
 }
 
 }  // namespace mcp_bridge

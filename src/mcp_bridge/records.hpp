@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "json_text/compact_json.hpp"
+
 namespace mcp_bridge {
 
 using Json = nlohmann::json;
@@ -59,7 +61,7 @@ struct ResourceEntry {
 // The app's answer to every request kind but startImport, tagged by "kind".
 namespace reply {
 struct Structured {
-  Json value;
+  json_text::CompactJson value;
   bool operator==(const Structured&) const = default;
 };
 struct Text {

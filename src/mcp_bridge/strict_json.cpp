@@ -6,12 +6,6 @@
 
 namespace mcp_bridge {
 
-namespace {
-
-constexpr json_text::ReadRules answer_rules{max_nesting_depth, json_text::RepeatedMember::refuse};
-
-}  // namespace
-
 tl::expected<Json, std::string> parse_strict_object(std::string_view text, std::string_view what) {
   auto tree = json_text::read_json(text, answer_rules);
   if (!tree) {

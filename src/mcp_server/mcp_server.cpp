@@ -125,8 +125,8 @@ mcp::Result<Json> McpServer::initialize(std::optional<mcp::ClientInfo> client) {
   return server_description(library_mode_);
 }
 
-asio::awaitable<mcp::Result<Json>> McpServer::handle_request(std::string method, Json params,
-                                                             mcp::Era era) {
+asio::awaitable<mcp::Result<mcp::ResultBody>> McpServer::handle_request(std::string method,
+                                                                        Json params, mcp::Era era) {
   using Run = asio::awaitable<mcp::Result<Json>> (*)(const McpServer&, Json, mcp_bridge::Caller);
   struct Route {
     Run run;
@@ -195,9 +195,10 @@ asio::awaitable<mcp::Result<Json>> McpServer::handle_request(std::string method,
 const std::string* McpServer::fixed_result(std::string_view method, const mcp::Era& era) const {
   std::call_once(fixed_results_built_, [this] {
     const auto serialise = [](std::string_view name, const Json& result, bool legacy_too) {
-      const mcp::Result<Json> modern = finish(result, mcp::era::Modern{}, fixed_answer);
+      const mcp::Result<mcp::ResultBody> modern =
+          finish(mcp::ResultBody(result), mcp::era::Modern{}, fixed_answer);
       return FixedResult{name, legacy_too ? std::optional(result.dump()) : std::nullopt,
-                         modern->dump()};
+                         modern->tree.dump()};
     };
     fixed_results_ = {
         serialise("tools/list", tools_list_result_, true),
@@ -217,18 +218,21 @@ const std::string* McpServer::fixed_result(std::string_view method, const mcp::E
   return nullptr;
 }
 
-mcp::Result<Json> McpServer::finish(mcp::Result<Json> result, const mcp::Era& era,
-                                    std::optional<mcp::CacheHint> cache) {
+mcp::Result<mcp::ResultBody> McpServer::finish(mcp::Result<mcp::ResultBody> result,
+                                               const mcp::Era& era,
+                                               std::optional<mcp::CacheHint> cache) {
   if (!std::holds_alternative<mcp::era::Modern>(era)) {
     return result;
   }
   if (!result) {
     return tl::unexpected(mcp::modern_error(std::move(result.error())));
   }
-  return mcp::modern_result(std::move(*result), server_info(), cache);
+  result->tree = mcp::modern_result(std::move(result->tree), server_info(), cache);
+  return result;
 }
 
-asio::awaitable<mcp::Result<Json>> McpServer::call_tool(Json params, const mcp::Era& era) const {
+asio::awaitable<mcp::Result<mcp::ResultBody>> McpServer::call_tool(Json params,
+                                                                   const mcp::Era& era) const {
   const Json* name = string_member(params, "name");
   const ToolCatalogue::Entry* entry =
       name ? tools_.find(name->get_ref<const std::string&>()) : nullptr;
@@ -257,7 +261,7 @@ asio::awaitable<mcp::Result<Json>> McpServer::call_tool(Json params, const mcp::
   if (!outcome) {
     co_return tl::unexpected(std::move(outcome.error()));
   }
-  co_return std::move(*outcome).to_json(era);
+  co_return std::move(*outcome).to_result(era);
 }
 
 asio::awaitable<mcp::Result<Json>> McpServer::get_prompt(Json params,

@@ -28,16 +28,17 @@ class McpServer final : public mcp::Handler {
   bool library_mode() const { return library_mode_; }
 
   mcp::Result<Json> initialize(std::optional<mcp::ClientInfo> client) override;
-  asio::awaitable<mcp::Result<Json>> handle_request(std::string method, Json params,
-                                                    mcp::Era era) override;
+  asio::awaitable<mcp::Result<mcp::ResultBody>> handle_request(std::string method, Json params,
+                                                               mcp::Era era) override;
   const std::string* fixed_result(std::string_view method, const mcp::Era& era) const override;
 
  private:
-  asio::awaitable<mcp::Result<Json>> call_tool(Json params, const mcp::Era& era) const;
+  asio::awaitable<mcp::Result<mcp::ResultBody>> call_tool(Json params, const mcp::Era& era) const;
   asio::awaitable<mcp::Result<Json>> get_prompt(Json params, mcp_bridge::Caller caller) const;
   // A route's answer in the shape of the request's era.
-  static mcp::Result<Json> finish(mcp::Result<Json> result, const mcp::Era& era,
-                                  std::optional<mcp::CacheHint> cache);
+  static mcp::Result<mcp::ResultBody> finish(mcp::Result<mcp::ResultBody> result,
+                                             const mcp::Era& era,
+                                             std::optional<mcp::CacheHint> cache);
 
   std::optional<mcp_bridge::BridgeClient> bridge_;
   ToolCatalogue tools_;

@@ -55,11 +55,7 @@ struct Renderer {
   std::string& out;
 
   void operator()(const reply::Structured& r) const {
-    // Replacement instead of a throw: the value came from a decoded line, but a rendering
-    // must never fail.
-    RecordWriter(out, "Structured")
-        .field("value", r.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
-        .close();
+    RecordWriter(out, "Structured").field("value", r.value.text()).close();
   }
   void operator()(const reply::Text& r) const {
     RecordWriter(out, "Text")

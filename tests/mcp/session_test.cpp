@@ -44,8 +44,8 @@ class FakeHandler final : public mcp::Handler {
     return Json{{"serverInfo", {{"name", "fake"}}}};
   }
 
-  asio::awaitable<mcp::Result<Json>> handle_request(std::string method, Json params,
-                                                    mcp::Era era) override {
+  asio::awaitable<mcp::Result<mcp::ResultBody>> handle_request(std::string method, Json params,
+                                                               mcp::Era era) override {
     ++requests_handled;
     if (method == "era") {
       co_return std::visit(

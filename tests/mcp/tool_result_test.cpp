@@ -44,7 +44,7 @@ TEST(ToolResultShape, StructuredValuesReachEveryEra) {
       {"null in a modern request", modern, nullptr, Json::array({text("null")}), true},
   };
   for (const ShapeCase& c : cases) {
-    const Json shaped = mcp::ToolResult::structured(c.value).to_json(c.era);
+    const Json shaped = mcp::ToolResult::structured(c.value).to_result(c.era).to_tree();
     EXPECT_EQ(shaped["content"], c.content) << c.name;
     EXPECT_EQ(shaped["isError"], false) << c.name;
     EXPECT_EQ(shaped.contains("structuredContent"), c.has_structured) << c.name;
@@ -58,7 +58,7 @@ TEST(ToolResultShape, TextResultsAreTheSameInEveryEra) {
   for (const mcp::Era& era :
        std::vector<mcp::Era>{mcp::era::Legacy{"2024-11-05"}, mcp::era::Legacy{"2025-06-18"},
                              mcp::era::Modern{"2026-07-28", std::nullopt}}) {
-    EXPECT_EQ(mcp::ToolResult::error("no").to_json(era),
+    EXPECT_EQ(mcp::ToolResult::error("no").to_result(era).to_tree(),
               (Json{{"content", Json::array({text("no")})}, {"isError", true}}));
   }
 }

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"Structured", R"({"kind":"structured","value":{"a":[1,"x",{"b":null}]}})",
                   reply::Structured{Json{{"a", {1, "x", {{"b", nullptr}}}}}}},
         ReplyCase{"StructuredNull", R"({"kind":"structured","value":null})",
-                  reply::Structured{nullptr}},
+                  reply::Structured{Json(nullptr)}},
         ReplyCase{"Text", R"({"kind":"text","message":"Done.","isError":true})",
                   reply::Text{"Done.", true}},
         ReplyCase{"KindLastAndExtraMember",
@@ -107,6 +107,17 @@ TEST(DecodeReplyBytes, AnythingAfterTheAnswerFails) {
   }
   EXPECT_EQ(decode_reply(answers[0] + std::string("\0junk", 5)).error(),
             "invalid JSON: NUL byte at index 49");
+}
+
+// A structured value travels as the app wrote it, less the white space between its tokens:
+// members in the app's order, numbers as spelled, escapes as written.
+TEST(DecodeReplyStructured, KeepsTheValueAsWritten) {
+  const auto decoded = decode_reply(
+      R"({ "value" : { "z" : 1.50, "a" : [ 1e2 , "caf\u00e9 \"x\"" ] } , "kind" : "structured" })");
+  ASSERT_TRUE(decoded.has_value()) << decoded.error();
+  const auto* structured = std::get_if<reply::Structured>(&*decoded);
+  ASSERT_NE(structured, nullptr);
+  EXPECT_EQ(structured->value.text(), R"({"z":1.50,"a":[1e2,"caf\u00e9 \"x\""]})");
 }
 
 TEST(DecodeImportReplyBytes, AnythingAfterTheAnswerFails) {

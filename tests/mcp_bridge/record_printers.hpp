@@ -15,7 +15,7 @@ inline void PrintTo(const McpReply& value, std::ostream* os) {
   struct Printer {
     std::ostream& os;
     decltype(text)& quote;
-    void operator()(const Structured& r) const { os << "structured " << r.value.dump(); }
+    void operator()(const Structured& r) const { os << "structured " << r.value.text(); }
     void operator()(const Text& r) const {
       os << "text " << quote(r.message) << " isError=" << std::boolalpha << r.is_error;
     }

@@ -20,7 +20,7 @@ using mcp_bridge::ResourceEntry;
 Json fields_of(const mcp::ToolResult& result) {
   Json fields = {{"content", result.content}, {"isError", result.is_error}};
   if (result.structured_content) {
-    fields["structuredContent"] = *result.structured_content;
+    fields["structuredContent"] = result.structured_content->tree();
   }
   return fields;
 }
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                   text_result("no such meeting", true), text_result("no such meeting", true)},
         ReplyCase{"StructuredObject", reply::Structured{meeting}, structured_result(meeting),
                   internal_error("Unexpected reply from veltu.")},
-        ReplyCase{"StructuredNull", reply::Structured{nullptr}, structured_result(nullptr),
+        ReplyCase{"StructuredNull", reply::Structured{Json(nullptr)}, structured_result(nullptr),
                   internal_error("Unexpected reply from veltu.")},
         ReplyCase{"StructuredArray", reply::Structured{Json::array({1, "two"})},
                   structured_result(Json::array({1, "two"})),

@@ -27,7 +27,8 @@ T run(asio::awaitable<T> task) {
 }
 
 mcp::Result<Json> call(McpServer& server, const std::string& method, Json params = nullptr) {
-  return run(server.handle_request(method, std::move(params), mcp::era::Legacy{"2025-06-18"}));
+  return run(server.handle_request(method, std::move(params), mcp::era::Legacy{"2025-06-18"}))
+      .map([](const mcp::ResultBody& body) { return body.to_tree(); });
 }
 
 Json answer(const mcp::Result<Json>& result) {

@@ -86,7 +86,7 @@ class SampleAppTest : public ::testing::Test {
   Json call(const std::string& tool, Json args) {
     auto reply = ask({{"kind", "mcpTool"}, {"name", tool}, {"args", std::move(args)}});
     if (auto* structured = std::get_if<mcp_bridge::reply::Structured>(&reply)) {
-      return structured->value;
+      return structured->value.tree();
     }
     ADD_FAILURE() << tool << " gave no structured reply: " << reply_text(reply);
     return nullptr;
@@ -108,7 +108,7 @@ class SampleAppTest : public ::testing::Test {
         [](const auto& r) -> std::string {
           using R = std::decay_t<decltype(r)>;
           if constexpr (std::is_same_v<R, mcp_bridge::reply::Structured>) {
-            return r.value.dump();
+            return r.value.text();
           } else if constexpr (requires { r.message; }) {
             return r.message;
           } else if constexpr (requires { r.text; }) {

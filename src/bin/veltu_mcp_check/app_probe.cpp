@@ -19,7 +19,7 @@ namespace reply = mcp_bridge::reply;
 
 std::string describe_reply(const mcp_bridge::McpReply& answer) {
   if (const auto* structured = std::get_if<reply::Structured>(&answer)) {
-    const auto& value = structured->value;
+    const mcp_bridge::Json value = structured->value.tree();
     if (value.is_object() && value.contains("meeting")) {
       const auto& meeting = value["meeting"];
       if (meeting.is_object() && meeting.contains("title") && meeting["title"].is_string()) {

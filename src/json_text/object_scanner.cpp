@@ -1,0 +1,395 @@
+#include "json_text/object_scanner.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "json_text/utf8.hpp"
+
+namespace json_text {
+
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// A recursive-descent check of the JSON grammar as the library reads it, with the rules'
+// depth limit and repeated-member check. It only says yes or no: a refusal is explained by
+// the library's reader.
+class Scanner {
+ public:
+  Scanner(std::string_view text, const ReadRules& rules)
+      : at_(text.data()), end_(text.data() + text.size()), rules_(rules) {}
+
+  std::optional<std::vector<ScannedMember>> object_members() {
+    // The library's reader passes over a byte order mark at the start.
+    (void)literal("\xEF\xBB\xBF");
+    skip_space();
+    if (!take('{')) {
+      return std::nullopt;
+    }
+    std::vector<ScannedMember> members;
+    if (!open()) {
+      return std::nullopt;
+    }
+    const std::size_t first_key = keys_.size();
+    skip_space();
+    if (!take('}')) {
+      do {
+        skip_space();
+        std::string name;
+        if (!key(&name)) {
+          return std::nullopt;
+        }
+        skip_space();
+        const char* value_start = at_;
+        if (!value()) {
+          return std::nullopt;
+        }
+        members.push_back({std::move(name), std::string_view(value_start, at_ - value_start)});
+        skip_space();
+      } while (take(','));
+      if (!take('}')) {
+        return std::nullopt;
+      }
+    }
+    if (!close_object(first_key)) {
+      return std::nullopt;
+    }
+    skip_space();
+    if (at_ != end_) {
+      return std::nullopt;
+    }
+    return members;
+  }
+
+ private:
+  bool take(char c) {
+    if (at_ != end_ && *at_ == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  void skip_space() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
+      ++at_;
+    }
+  }
+
+  bool open() {
+    if (depth_ == rules_.max_depth) {
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+
+  bool value() {
+    if (at_ == end_) {
+      return false;
+    }
+    switch (*at_) {
+      case '{':
+        ++at_;
+        return object();
+      case '[':
+        ++at_;
+        return array();
+      case '"':
+        ++at_;
+        return string(nullptr);
+      case 't':
+        return literal("true");
+      case 'f':
+        return literal("false");
+      case 'n':
+        return literal("null");
+      default:
+        return number();
+    }
+  }
+
+  bool object() {
+    if (!open()) {
+      return false;
+    }
+    const std::size_t first_key = keys_.size();
+    skip_space();
+    if (!take('}')) {
+      do {
+        skip_space();
+        if (!key(nullptr)) {
+          return false;
+        }
+        skip_space();
+        if (!value()) {
+          return false;
+        }
+        skip_space();
+      } while (take(','));
+      if (!take('}')) {
+        return false;
+      }
+    }
+    return close_object(first_key);
+  }
+
+  bool array() {
+    if (!open()) {
+      return false;
+    }
+    skip_space();
+    if (!take(']')) {
+      do {
+        skip_space();
+        if (!value()) {
+          return false;
+        }
+        skip_space();
+      } while (take(','));
+      if (!take(']')) {
+        return false;
+      }
+    }
+    --depth_;
+    return true;
+  }
+
+  // A member name and its colon. The name is kept, decoded, for the repeated-member check and
+  // for the caller when `name` is given.
+  bool key(std::string* name) {
+    if (!take('"')) {
+      return false;
+    }
+    std::string decoded;
+    if (!string(&decoded)) {
+      return false;
+    }
+    skip_space();
+    if (!take(':')) {
+      return false;
+    }
+    if (rules_.repeated_member == RepeatedMember::refuse) {
+      keys_.push_back(decoded);
+    }
+    if (name != nullptr) {
+      *name = std::move(decoded);
+    }
+    return true;
+  }
+
+  bool close_object(std::size_t first_key) {
+    --depth_;
+    if (rules_.repeated_member != RepeatedMember::refuse) {
+      return true;
+    }
+    const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(first_key);
+    std::sort(first, keys_.end());
+    const bool repeated = std::adjacent_find(first, keys_.end()) != keys_.end();
+    keys_.erase(first, keys_.end());
+    return !repeated;
+  }
+
+  // After the opening quote; on success after the closing one. Decodes into `out` if given.
+  bool string(std::string* out) {
+    const char* run = at_;
+    for (;;) {
+      while (at_ != end_ && static_cast<unsigned char>(*at_) >= 0x20 && *at_ != '"' &&
+             *at_ != '\\') {
+        ++at_;
+      }
+      if (at_ == end_ || static_cast<unsigned char>(*at_) < 0x20) {
+        return false;
+      }
+      if (out != nullptr) {
+        out->append(run, at_);
+      }
+      if (*at_ == '"') {
+        ++at_;
+        return true;
+      }
+      ++at_;  // the backslash
+      if (!escape(out)) {
+        return false;
+      }
+      run = at_;
+    }
+  }
+
+  bool escape(std::string* out) {
+    if (at_ == end_) {
+      return false;
+    }
+    const char c = *at_++;
+    char plain = 0;
+    switch (c) {
+      case '"':
+      case '\\':
+      case '/':
+        plain = c;
+        break;
+      case 'b':
+        plain = '\b';
+        break;
+      case 'f':
+        plain = '\f';
+        break;
+      case 'n':
+        plain = '\n';
+        break;
+      case 'r':
+        plain = '\r';
+        break;
+      case 't':
+        plain = '\t';
+        break;
+      case 'u':
+        return unicode_escape(out);
+      default:
+        return false;
+    }
+    if (out != nullptr) {
+      out->push_back(plain);
+    }
+    return true;
+  }
+
+  bool hex4(std::uint32_t* unit) {
+    if (end_ - at_ < 4) {
+      return false;
+    }
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int digit = hex_value(*at_++);
+      if (digit < 0) {
+        return false;
+      }
+      value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    *unit = value;
+    return true;
+  }
+
+  // After "\u": one code unit, or a high and a low surrogate escaped one after the other.
+  bool unicode_escape(std::string* out) {
+    std::uint32_t code = 0;
+    if (!hex4(&code)) {
+      return false;
+    }
+    if (code >= 0xDC00 && code <= 0xDFFF) {
+      return false;
+    }
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      std::uint32_t low = 0;
+      if (!take('\\') || !take('u') || !hex4(&low) || low < 0xDC00 || low > 0xDFFF) {
+        return false;
+      }
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    }
+    if (out != nullptr) {
+      append_utf8(*out, code);
+    }
+    return true;
+  }
+
+  static void append_utf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+      out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size() ||
+        std::string_view(at_, word.size()) != word) {
+      return false;
+    }
+    at_ += word.size();
+    return true;
+  }
+
+  bool digits() {
+    const char* start = at_;
+    while (at_ != end_ && is_digit(*at_)) {
+      ++at_;
+    }
+    return at_ != start;
+  }
+
+  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, and within a double's range as the library
+  // reads it.
+  bool number() {
+    const char* start = at_;
+    bool exponent = false;
+    take('-');
+    if (take('0')) {
+      // no further integer digits after a leading zero: the next token check refuses them
+    } else if (at_ == end_ || *at_ < '1' || *at_ > '9' || !digits()) {
+      return false;
+    }
+    if (take('.') && !digits()) {
+      return false;
+    }
+    if (take('e') || take('E')) {
+      exponent = true;
+      if (!take('+')) {
+        take('-');
+      }
+      if (!digits()) {
+        return false;
+      }
+    }
+    // Only an exponent or some three hundred digits can reach beyond a double.
+    return (!exponent && at_ - start < 300) ||
+           std::isfinite(std::strtod(std::string(start, at_).c_str(), nullptr));
+  }
+
+  const char* at_;
+  const char* end_;
+  const ReadRules& rules_;
+  std::size_t depth_ = 0;
+  // The names of the objects being read, innermost last; only under RepeatedMember::refuse.
+  std::vector<std::string> keys_;
+};
+
+}  // namespace
+
+std::optional<std::vector<ScannedMember>> scan_object(std::string_view text,
+                                                      const ReadRules& rules) {
+  // UTF-8 is checked apart: inside strings every byte from 0x20 up is taken, and outside them
+  // no byte above 0x7F is.
+  if (!is_valid_utf8(text)) {
+    return std::nullopt;
+  }
+  return Scanner(text, rules).object_members();
+}
+
+}  // namespace json_text

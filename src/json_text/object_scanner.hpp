@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json_text/strict_reader.hpp"
+
+namespace json_text {
+
+// One member of a scanned object: its name, decoded, and its value's text as it stands in the
+// scanned text (white space outside strings included).
+struct ScannedMember {
+  std::string name;
+  std::string_view value;
+};
+
+// The members of the one JSON object `text` holds, checked by the same rules as read_json
+// (grammar, `rules`, valid UTF-8, nothing after the value) without building a tree: a long
+// answer is read once, at a few instructions per byte. Nullopt for any text read_json would
+// refuse, and for any value but an object; read_json then tells what is wrong.
+std::optional<std::vector<ScannedMember>> scan_object(std::string_view text,
+                                                      const ReadRules& rules);
+
+}  // namespace json_text
