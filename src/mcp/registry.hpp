@@ -42,12 +42,12 @@ class Registry {
     return true;
   }
 
-  bool set_description(std::string_view name, std::string description) {
+  bool set_description(std::string_view name, std::string_view description) {
     auto it = entries_.find(name);
     if (it == entries_.end()) {
       return false;
     }
-    it->second.descriptor.description = std::move(description);
+    it->second.descriptor.description = std::string(description);
     return true;
   }
 

@@ -210,7 +210,7 @@ void restrict_to_read_only(ToolCatalogue& catalogue) {
   for (const auto& name : removed) {
     catalogue.remove(name);
   }
-  catalogue.set_description("get-transcript", std::string(get_transcript_library_mode));
+  catalogue.set_description("get-transcript", get_transcript_library_mode);
 }
 
 }  // namespace mcp_server

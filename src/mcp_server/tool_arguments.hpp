@@ -30,7 +30,7 @@ asio::awaitable<ToolOutcome> answer_now(ToolOutcome outcome);
 template <class Record,
           asio::awaitable<ToolOutcome> (*Method)(const McpServer&, mcp_bridge::Caller, Record)>
 asio::awaitable<ToolOutcome> run_with_record(const McpServer& server, mcp_bridge::Caller caller,
-                                             std::string /*name*/, Json arguments) {
+                                             const std::string& /*name*/, const Json& arguments) {
   auto record = decode_tool_arguments<Record>(arguments);
   if (!record) {
     return answer_now(tl::unexpected(std::move(record.error())));

@@ -174,6 +174,7 @@ std::string read_lines(const Pipe& pipe, long count) {
 
 std::vector<Json> ids(const std::vector<Json>& answers) {
   std::vector<Json> seen;
+  seen.reserve(answers.size());
   for (const auto& answer : answers) {
     seen.push_back(answer["id"]);
   }
@@ -473,9 +474,10 @@ TEST(Session, StopsReadingWhileTheClientIsNotReadingAndCatchesUpAfter) {
   std::optional<bool> served;
   std::thread session([&] {
     asio::io_context loop(1);
-    served = mcp::serve_session(handler, loop, in.read_end, out.write_end,
-                                mcp::SessionLimits{.max_waiting_answer_bytes = 16 * 1024})
-                 .has_value();
+    served =
+        mcp::serve_session(handler, loop, in.read_end, out.write_end,
+                           mcp::SessionLimits{.max_waiting_answer_bytes = std::size_t{16} * 1024})
+            .has_value();
   });
   // Nothing reads the output for a while: the session stops taking requests once the pipe and
   // its own queue are full, instead of piling up answers.

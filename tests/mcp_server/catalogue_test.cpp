@@ -177,7 +177,7 @@ ToolOutcome call(const McpServer& server, std::string_view tool, Json arguments)
   asio::co_spawn(
       context,
       entry->handler(server, mcp_bridge::SessionClient{}, std::string(tool), std::move(arguments)),
-      [&](std::exception_ptr failure, ToolOutcome result) {
+      [&](const std::exception_ptr& failure, ToolOutcome result) {
         EXPECT_EQ(failure, nullptr);
         outcome = std::move(result);
       });

@@ -44,7 +44,7 @@ struct Recorder {
 
 mcp_server::ToolCatalogue test_catalogue(Recorder& recorder) {
   mcp_server::ToolCatalogue catalogue;
-  auto add = [&](std::string name, mcp::TaskSupport support, bool refuse) {
+  auto add = [&](const std::string& name, mcp::TaskSupport support, bool refuse) {
     mcp::ToolDescriptor descriptor{
         name, "The " + name + " tool", std::make_shared<const Json>(Json{{"type", "object"}}),
         mcp::ToolAnnotations{true, std::nullopt, std::nullopt, false}, support};

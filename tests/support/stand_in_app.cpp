@@ -25,7 +25,7 @@ constexpr auto no_throw = asio_compat::as_tuple(asio::use_awaitable);
 const char* const default_reply = R"({"isError":false,"kind":"text","message":"ok"})";
 
 // Far beyond any request line the tests send.
-constexpr std::size_t max_request_bytes = 64 * 1024 * 1024;
+constexpr std::size_t max_request_bytes = std::size_t{64} * 1024 * 1024;
 
 }  // namespace
 
@@ -193,8 +193,7 @@ bool StandInApp::wait_for_requests(std::size_t count, std::chrono::milliseconds 
 
 bool StandInApp::wait_for_closes(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(state_->mutex);
-  return state_->arrived.wait_for(lock, timeout,
-                                  [&] { return state_->closed_by_client >= count; });
+  return state_->arrived.wait_for(lock, timeout, [&] { return state_->closed_by_client >= count; });
 }
 
 }  // namespace test_support

@@ -193,7 +193,8 @@ struct VeltuProcess::Impl {
   }
 };
 
-VeltuProcess::VeltuProcess(std::vector<std::string> args, std::map<std::string, std::string> env)
+VeltuProcess::VeltuProcess(const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& env)
     : impl_(std::make_unique<Impl>()) {
   // The child may be gone when the test writes to it.
   ::signal(SIGPIPE, SIG_IGN);
@@ -209,15 +210,18 @@ VeltuProcess::VeltuProcess(std::vector<std::string> args, std::map<std::string, 
   std::vector<std::string> argv_strings = {VELTU_MCP_BINARY};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argv_strings.size() + 1);
   for (auto& arg : argv_strings) {
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
   std::vector<std::string> env_strings;
+  env_strings.reserve(env.size());
   for (const auto& [name, value] : env) {
-    env_strings.push_back(name + "=" + value);
+    env_strings.emplace_back(name).append("=").append(value);
   }
   std::vector<char*> envp;
+  envp.reserve(env_strings.size() + 1);
   for (auto& entry : env_strings) {
     envp.push_back(entry.data());
   }

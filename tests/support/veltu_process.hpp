@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 // of order, and lines read while looking for one id are kept for later.
 class VeltuProcess {
  public:
-  explicit VeltuProcess(std::vector<std::string> args = {},
-                        std::map<std::string, std::string> env = {{"HOME", "/nonexistent"}});
+  explicit VeltuProcess(const std::vector<std::string>& args = {},
+                        const std::map<std::string, std::string>& env = {{"HOME", "/nonexistent"}});
   ~VeltuProcess();  // kills the child if it still runs
   VeltuProcess(const VeltuProcess&) = delete;
   VeltuProcess& operator=(const VeltuProcess&) = delete;

@@ -29,7 +29,7 @@ std::string vscode_config(const ServerLaunch& launch) {
 std::string agent_command(const ServerLaunch& launch) {
   std::string command = std::string("AGENT mcp add ") + server_name;
   for (const auto& [name, value] : launch.env) {
-    command.append(" --env ").append(shell_word(name + "=" + value));
+    command.append(" --env ").append(shell_word(std::string(name).append("=").append(value)));
   }
   command.append(" -- ").append(shell_word(launch.command));
   for (const std::string& arg : launch.args) {

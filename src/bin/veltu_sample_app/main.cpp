@@ -7,6 +7,7 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t max_request_bytes = 16 * 1024 * 1024;
+constexpr std::size_t max_request_bytes = std::size_t{16} * 1024 * 1024;
 constexpr const char* library_file_name = "sample_library.json";
 
 constexpr const char* usage =
@@ -157,9 +158,7 @@ int serve(const Options& options, sample_app::Library library) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> args(argv, argv + argc);
   const auto options = parse_options(args);
@@ -176,4 +175,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return serve(*options, std::move(*library));
+}
+
+}  // namespace
+
+// A failure nothing above foresaw ends the app with its message rather than an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::cerr << "veltu-sample-app: " << failure.what() << "\n";
+    return 1;
+  }
 }

@@ -113,10 +113,11 @@ std::string render_transcript(const Meeting& meeting, const std::vector<const Se
         timestamps ? std::string("[").append(format_offset(segment->at)).append("] ") : "";
     const std::string speaker = speaker_label(meeting, *segment);
     if (format == TranscriptFormat::markdown) {
-      text += "**" + stamp + speaker + ":** " + segment->text + "\n";
+      text.append("**").append(stamp).append(speaker).append(":** ");
     } else {
-      text += stamp + speaker + ": " + segment->text + "\n";
+      text.append(stamp).append(speaker).append(": ");
     }
+    text.append(segment->text).append("\n");
   }
   return text;
 }

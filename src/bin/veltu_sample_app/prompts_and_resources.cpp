@@ -85,7 +85,7 @@ Json resource_list_reply(const AppState& state) {
 }
 
 Json resource_read_reply(const AppState& state, const std::string& uri) {
-  const Json not_found = {{"kind", "notFound"}, {"message", "No resource " + uri + "."}};
+  Json not_found = {{"kind", "notFound"}, {"message", "No resource " + uri + "."}};
   if (!uri.starts_with(scheme)) {
     return not_found;
   }
