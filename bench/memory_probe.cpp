@@ -234,8 +234,8 @@ bool pings_to_a_client_that_never_reads() {
   }
   const std::size_t taken = server.write_until_stalled(lines, 2000ms);
   const double stalled_peak = server.status_bytes("VmHWM");
-  std::printf("the server stopped reading after %.1f MB of %.1f MB of pings\n", taken / mb,
-              lines.size() / mb);
+  std::printf("the server stopped reading after %.1f MB of %.1f MB of pings\n",
+              static_cast<double>(taken) / mb, static_cast<double>(lines.size()) / mb);
   // Then the client reads again, and every ping is answered.
   std::thread reader([&server] { server.read_lines(pings); });
   server.write_all(std::string_view(lines).substr(taken));
@@ -258,8 +258,8 @@ bool one_long_request_line() {
   server.write_all(line);
   server.read_line();
   const double peak = server.status_bytes("VmHWM");
-  return report("peak RSS growth over one 60 MB line, in lines", (peak - before) / line.size(), "x",
-                3.5);
+  return report("peak RSS growth over one 60 MB line, in lines",
+                (peak - before) / static_cast<double>(line.size()), "x", 3.5);
 }
 
 }  // namespace
