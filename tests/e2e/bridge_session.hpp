@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,25 +26,28 @@ using namespace std::chrono_literals;
 
 enum class Mode { normal, library };
 
-inline const char* mode_name(Mode mode) {
-  return mode == Mode::library ? "Library" : "Normal";
-}
-inline void PrintTo(Mode mode, std::ostream* os) {
-  *os << mode_name(mode);
+// Names each test of a suite run in both modes after its mode.
+inline std::string mode_case_name(const testing::TestParamInfo<Mode>& info) {
+  return info.param == Mode::library ? "Library" : "Normal";
 }
 
 using test_support::TempDir;
 
-// The server with `--db db_path` (and `--read-only` in library mode), HOME in a temp dir,
-// after the handshake as "e2e-client" 1.0.0.
-inline std::unique_ptr<test_support::VeltuProcess> start_veltu(const std::string& db_path,
-                                                               Mode mode, const TempDir& home) {
+// The server with `--db db_path` (and `--read-only` in library mode), HOME in a temp dir.
+inline std::unique_ptr<test_support::VeltuProcess> launch_veltu(const std::string& db_path,
+                                                                Mode mode, const TempDir& home) {
   std::vector<std::string> args = {"--db", db_path};
   if (mode == Mode::library) {
     args.push_back("--read-only");
   }
-  auto veltu = std::make_unique<test_support::VeltuProcess>(
-      std::move(args), std::map<std::string, std::string>{{"HOME", home.path()}});
+  return std::make_unique<test_support::VeltuProcess>(
+      args, std::map<std::string, std::string>{{"HOME", home.path()}});
+}
+
+// As launch_veltu, after the handshake as "e2e-client" 1.0.0.
+inline std::unique_ptr<test_support::VeltuProcess> start_veltu(const std::string& db_path,
+                                                               Mode mode, const TempDir& home) {
+  auto veltu = launch_veltu(db_path, mode, home);
   veltu->handshake();
   return veltu;
 }

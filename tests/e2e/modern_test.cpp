@@ -34,15 +34,6 @@ Json modern(VeltuProcess& veltu, const std::string& method, Json params = Json::
   return answer_of(veltu.request(method, modern_params(std::move(params), client)));
 }
 
-std::unique_ptr<VeltuProcess> start(const std::string& db_path, Mode mode, const TempDir& home) {
-  std::vector<std::string> args = {"--db", db_path};
-  if (mode == Mode::library) {
-    args.push_back("--read-only");
-  }
-  return std::make_unique<VeltuProcess>(std::move(args),
-                                        std::map<std::string, std::string>{{"HOME", home.path()}});
-}
-
 class ModernRequests : public testing::TestWithParam<Mode> {};
 
 TEST_P(ModernRequests, AreServedWithoutAHandshake) {
@@ -53,7 +44,7 @@ TEST_P(ModernRequests, AreServedWithoutAHandshake) {
                : Behaviour::reply(R"({"kind":"structured","value":[1,{"a":true}]})");
   });
   TempDir home;
-  auto veltu = start(app.db_path(), GetParam(), home);
+  auto veltu = launch_veltu(app.db_path(), GetParam(), home);
 
   const Json discover = modern(*veltu, "server/discover");
   const Json capabilities = library ? Json{{"tools", Json::object()}}
@@ -114,9 +105,7 @@ TEST_P(ModernRequests, AreServedWithoutAHandshake) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, ModernRequests, testing::Values(Mode::normal, Mode::library),
-                         [](const testing::TestParamInfo<Mode>& info) {
-                           return std::string(mode_name(info.param));
-                         });
+                         mode_case_name);
 
 TEST(ModernRequests, RefuseARevisionTheServerDoesNotSpeak) {
   TempDir home;
@@ -136,7 +125,7 @@ TEST(ModernRequests, ResourceNotFoundIsInvalidParams) {
   test_support::StandInApp app;
   app.always(Behaviour::reply(R"({"kind":"notFound","message":"no such meeting"})"));
   TempDir home;
-  auto veltu = start(app.db_path(), Mode::normal, home);
+  auto veltu = launch_veltu(app.db_path(), Mode::normal, home);
   EXPECT_EQ(modern(*veltu, "resources/read", {{"uri", "meeting://9"}}),
             error_answer(-32602, "no such meeting"));
   EXPECT_EQ(answer_of(veltu->request("server/discover")),
@@ -148,7 +137,7 @@ TEST(ModernRequests, ResourceNotFoundIsInvalidParams) {
 TEST(ModernRequests, CarryTheirOwnClientNeverTheSessions) {
   test_support::StandInApp app;
   TempDir home;
-  auto veltu = start(app.db_path(), Mode::normal, home);
+  auto veltu = launch_veltu(app.db_path(), Mode::normal, home);
   const Json args = {{"meeting_id", "m"}};
   modern(*veltu, "tools/call", tools_call_params("get-summary", args));
   veltu->handshake({{"name", "legacy-client"}, {"version", "1"}});
@@ -190,7 +179,7 @@ TEST(LegacyStructuredAnswers, ReachEveryNegotiatedVersion) {
     test_support::StandInApp app;
     app.always(Behaviour::reply(std::string(R"({"kind":"structured","value":)") + c.value + "}"));
     TempDir home;
-    auto veltu = start(app.db_path(), Mode::normal, home);
+    auto veltu = launch_veltu(app.db_path(), Mode::normal, home);
     veltu->handshake({{"name", "c"}}, c.version);
     EXPECT_EQ(call_tool(*veltu, "get-meeting", {{"meeting_id", "1"}}), (Json{{"result", c.result}}))
         << c.version << " " << c.value;

@@ -85,9 +85,7 @@ TEST_P(OpenMeeting, TheAppsRepliesAreMappedAndNeverFenced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, OpenMeeting, testing::Values(Mode::normal, Mode::library),
-                         [](const testing::TestParamInfo<Mode>& info) {
-                           return mode_name(info.param);
-                         });
+                         mode_case_name);
 
 }  // namespace
 }  // namespace e2e

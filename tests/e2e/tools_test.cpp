@@ -76,9 +76,7 @@ TEST_P(ToolReplies, NoBridgeRefusesWithoutConnecting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, ToolReplies, testing::Values(Mode::normal, Mode::library),
-                         [](const testing::TestParamInfo<Mode>& info) {
-                           return mode_name(info.param);
-                         });
+                         mode_case_name);
 
 TEST(ForwardedToolWithoutBridge, EmptyDatabasePathFromTheEnvironmentHasNoBridge) {
   TempDir home;

@@ -4,21 +4,17 @@
 
 #include <string>
 
+#include "support/named_case.hpp"
 #include "support/trailing_bytes.hpp"
 
 namespace {
 
 using mcp::Json;
 
-struct InvalidCase {
+struct InvalidCase : test_support::NamedCase {
   std::string line;
   std::string answer;  // the exact error answer
 };
-
-// The first bytes of the line: some are far too long for a test name.
-void PrintTo(const InvalidCase& c, std::ostream* out) {
-  *out << c.line.substr(0, 32);
-}
 
 class InvalidLine : public testing::TestWithParam<InvalidCase> {};
 
@@ -54,53 +50,58 @@ std::string cut_detail() {
 INSTANTIATE_TEST_SUITE_P(
     ParseErrors, InvalidLine,
     testing::Values(
-        InvalidCase{"garbage", parse_error("Parse error: parse error at line 1, column 1: syntax "
-                                           "error while parsing value - invalid literal; last "
-                                           "read: 'g'")},
-        InvalidCase{R"({"jsonrpc":"2.0",)",
+        InvalidCase{"Garbage", "garbage",
+                    parse_error("Parse error: parse error at line 1, column 1: syntax "
+                                "error while parsing value - invalid literal; last "
+                                "read: 'g'")},
+        InvalidCase{"UnfinishedObject", R"({"jsonrpc":"2.0",)",
                     parse_error("Parse error: parse error at line 1, column 18: syntax error while "
                                 "parsing object key - unexpected end of input; expected string "
                                 "literal")},
         // Two values on one line are not one message.
-        InvalidCase{"{} {}", parse_error("Parse error: parse error at line 1, column 4: syntax "
-                                         "error while parsing value - unexpected '{'; expected end "
-                                         "of input")},
+        InvalidCase{"TwoValues", "{} {}",
+                    parse_error("Parse error: parse error at line 1, column 4: syntax "
+                                "error while parsing value - unexpected '{'; expected end "
+                                "of input")},
         // A long quotation of the input is cut short.
-        InvalidCase{std::string("\"").append(300, 'a'), parse_error(cut_detail())},
-        InvalidCase{std::string(100000, '['),
-                    parse_error("Parse error: nesting deeper than 512 levels")}));
+        InvalidCase{"LongQuotationCutShort", std::string("\"").append(300, 'a'),
+                    parse_error(cut_detail())},
+        InvalidCase{"DeepNesting", std::string(100000, '['),
+                    parse_error("Parse error: nesting deeper than 512 levels")}),
+    test_support::case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     InvalidRequests, InvalidLine,
     testing::Values(
-        InvalidCase{"[]", invalid_request("null", "not a JSON object")},
-        InvalidCase{R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])",
+        InvalidCase{"EmptyArray", "[]", invalid_request("null", "not a JSON object")},
+        InvalidCase{"Batch", R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])",
                     invalid_request("null", "not a JSON object")},
-        InvalidCase{"42", invalid_request("null", "not a JSON object")},
-        InvalidCase{R"("ping")", invalid_request("null", "not a JSON object")},
-        InvalidCase{"null", invalid_request("null", "not a JSON object")},
-        InvalidCase{R"({"id":1,"method":"ping"})",
+        InvalidCase{"Number", "42", invalid_request("null", "not a JSON object")},
+        InvalidCase{"String", R"("ping")", invalid_request("null", "not a JSON object")},
+        InvalidCase{"Null", "null", invalid_request("null", "not a JSON object")},
+        InvalidCase{"NoJsonrpc", R"({"id":1,"method":"ping"})",
                     invalid_request("1", R"(\"jsonrpc\" is not \"2.0\")")},
-        InvalidCase{R"({"jsonrpc":"1.0","id":"a","method":"ping"})",
+        InvalidCase{"JsonrpcOneDotZero", R"({"jsonrpc":"1.0","id":"a","method":"ping"})",
                     invalid_request(R"("a")", R"(\"jsonrpc\" is not \"2.0\")")},
-        InvalidCase{R"({"jsonrpc":2.0,"id":1,"method":"ping"})",
+        InvalidCase{"JsonrpcNumber", R"({"jsonrpc":2.0,"id":1,"method":"ping"})",
                     invalid_request("1", R"(\"jsonrpc\" is not \"2.0\")")},
-        InvalidCase{R"({"jsonrpc":"2.0","id":1})",
+        InvalidCase{"NeitherRequestNorResponse", R"({"jsonrpc":"2.0","id":1})",
                     invalid_request("1", "neither a request, a notification nor a response")},
-        InvalidCase{R"({"jsonrpc":"2.0","id":1,"method":7})",
+        InvalidCase{"MethodNumber", R"({"jsonrpc":"2.0","id":1,"method":7})",
                     invalid_request("1", R"(\"method\" is not a string)")},
-        InvalidCase{R"({"jsonrpc":"2.0","method":null})",
+        InvalidCase{"MethodNull", R"({"jsonrpc":"2.0","method":null})",
                     invalid_request("null", R"(\"method\" is not a string)")},
-        InvalidCase{R"({"jsonrpc":"2.0","id":1,"method":"ping","params":"x"})",
+        InvalidCase{"ParamsString", R"({"jsonrpc":"2.0","id":1,"method":"ping","params":"x"})",
                     invalid_request("1", R"(\"params\" is neither an object nor an array)")},
-        InvalidCase{R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
+        InvalidCase{"IdNull", R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
                     invalid_request("null", R"(\"id\" is neither a string nor a number)")},
-        InvalidCase{R"({"jsonrpc":"2.0","id":true,"method":"ping"})",
+        InvalidCase{"IdBoolean", R"({"jsonrpc":"2.0","id":true,"method":"ping"})",
                     invalid_request("null", R"(\"id\" is neither a string nor a number)")},
-        InvalidCase{R"({"jsonrpc":"2.0","id":{"n":1},"method":"ping"})",
+        InvalidCase{"IdObject", R"({"jsonrpc":"2.0","id":{"n":1},"method":"ping"})",
                     invalid_request("null", R"(\"id\" is neither a string nor a number)")},
-        InvalidCase{R"({"jsonrpc":"2.0","id":[1],"method":"ping"})",
-                    invalid_request("null", R"(\"id\" is neither a string nor a number)")}));
+        InvalidCase{"IdArray", R"({"jsonrpc":"2.0","id":[1],"method":"ping"})",
+                    invalid_request("null", R"(\"id\" is neither a string nor a number)")}),
+    test_support::case_name);
 
 TEST(ClassifyLine, InvalidUtf8IsAParseError) {
   auto message = mcp::classify_line("[\"\xff\"]");

@@ -11,6 +11,7 @@
 #include "bin/veltu_mcp_check/app_probe.hpp"
 #include "bin/veltu_mcp_check/host_configs.hpp"
 #include "bin/veltu_mcp_check/setup_facts.hpp"
+#include "support/named_case.hpp"
 #include "support/stand_in_app.hpp"
 #include "support/temp_dir.hpp"
 
@@ -21,8 +22,7 @@ using Json = nlohmann::json;
 using veltu_mcp::DbPathRule;
 using veltu_mcp_check::inspect_setup;
 
-struct SetupCase {
-  const char* name;
+struct SetupCase : test_support::NamedCase {
   std::vector<std::string> args;  // after the program name
   std::map<std::string, std::string> env;
   std::optional<std::string> user_home;
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 DbPathRule::db_argument,
                                 std::nullopt,
                                 {"The database path \"/\" has no folder"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST(SetupFacts, ReadOnlyCountsWhereverItStands) {
   EXPECT_TRUE(inspect_setup(
@@ -184,8 +184,7 @@ TEST(HostConfigs, ShellWordsAreQuotedOnlyWhenNeeded) {
   EXPECT_EQ(veltu_mcp_check::shell_word("$HOME"), "'$HOME'");
 }
 
-struct ProbeCase {
-  const char* name;
+struct ProbeCase : test_support::NamedCase {
   test_support::Behaviour behaviour;
   bool answered;
   const char* detail_start;
@@ -226,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "no: something answered, but not as the app does ("},
         ProbeCase{"closes_at_once", test_support::Behaviour::close_at_once(), false,
                   "no: something answered, but not as the app does ("}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST(AppProbe, MissingSocketAndDeadSocketAreTold) {
   test_support::TempDir dir;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <tl/expected.hpp>
 
@@ -11,6 +10,7 @@
 #include "mcp_server/record_codec.hpp"
 #include "mcp_server/value_description.hpp"
 #include "mcp_server/writes.hpp"
+#include "support/named_case.hpp"
 
 namespace mcp_server {
 namespace {
@@ -29,8 +29,7 @@ tl::expected<Json, std::string> round_trip(const Json& arguments) {
   return encode_record(*record);
 }
 
-struct DecodeCase {
-  std::string label;
+struct DecodeCase : test_support::NamedCase {
   RoundTrip decode;
   std::string arguments;  // JSON text; "null" stands for absent arguments
   std::string sent;       // the encoded record as JSON text, empty when decoding fails
@@ -183,10 +182,6 @@ const DecodeCase decode_cases[] = {
      "invalid type: integer `3`, expected struct ListMeetingsArgs"},
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* out) {
-  *out << c.label;
-}
-
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, DecodesOrNamesTheProblem) {
@@ -203,7 +198,7 @@ TEST_P(DecodeTest, DecodesOrNamesTheProblem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, DecodeTest, testing::ValuesIn(decode_cases),
-                         [](const auto& info) { return info.param.label; });
+                         test_support::case_name);
 
 TEST(DecodeRecord, FillsEveryMemberFromItsField) {
   auto args = decode_record<UpdateActionPointArgs>(Json::parse(

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include "mcp_server/action_points.hpp"
@@ -11,6 +10,7 @@
 #include "mcp_server/record_codec.hpp"
 #include "mcp_server/writes.hpp"
 #include "support/golden.hpp"
+#include "support/named_case.hpp"
 
 namespace mcp_server {
 namespace {
@@ -19,8 +19,8 @@ using mcp::Json;
 
 using test_support::read_golden;
 
-struct SchemaCase {
-  std::string record;
+// Named after the record, whose schema is in schemas/<name>.json.
+struct SchemaCase : test_support::NamedCase {
   const std::shared_ptr<const Json>& (*schema)();
 };
 
@@ -42,14 +42,10 @@ const SchemaCase schema_cases[] = {
     {"MeetingIdArg", record_schema<MeetingIdArg>},
 };
 
-void PrintTo(const SchemaCase& c, std::ostream* out) {
-  *out << c.record;
-}
-
 class SchemaTest : public testing::TestWithParam<SchemaCase> {};
 
 TEST_P(SchemaTest, MatchesTheGoldenFile) {
-  const Json expected = read_golden("schemas/" + GetParam().record + ".json");
+  const Json expected = read_golden("schemas/" + GetParam().name + ".json");
   const auto& schema = GetParam().schema();
   ASSERT_NE(schema, nullptr);
   EXPECT_EQ(*schema, expected);
@@ -65,13 +61,13 @@ TEST_P(SchemaTest, IsBuiltOnceAndShared) {
 
 TEST_P(SchemaTest, HasDefinitionsOnlyForTheChapterList) {
   const auto& schema = *GetParam().schema();
-  EXPECT_EQ(schema.contains("$defs"), GetParam().record == "UpdateChaptersArgs");
-  EXPECT_EQ(schema.contains("required"), GetParam().record != "ListMeetingsArgs");
+  EXPECT_EQ(schema.contains("$defs"), GetParam().name == "UpdateChaptersArgs");
+  EXPECT_EQ(schema.contains("required"), GetParam().name != "ListMeetingsArgs");
   EXPECT_FALSE(schema.contains("description"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, SchemaTest, testing::ValuesIn(schema_cases),
-                         [](const auto& info) { return info.param.record; });
+                         test_support::case_name);
 
 }  // namespace
 }  // namespace mcp_server

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "sample_app/sample_app_fixture.hpp"
+#include "support/named_case.hpp"
 #include "support/temp_dir.hpp"
 
 namespace sample_app_test {
@@ -32,8 +33,7 @@ TEST(SampleLibrary, RecordingMeetingStartedItsRecordedSoFarBeforeLoading) {
             "2026-12-01T11:59:00.000Z");
 }
 
-struct MisfitCase {
-  const char* name;
+struct MisfitCase : test_support::NamedCase {
   const char* replace;  // a piece of the fixture
   const char* with;
   const char* message;
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"("recorded": "00:01:00")", "meetings[2].recordedSoFar: missing"},
         MisfitCase{"tag_type", R"("tags": ["Finance"])", R"("tags": [7])",
                    "meetings[0].tags[0]: expected a string"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // The program itself: a library that does not fit is one line on standard error and status 1.
 TEST(SampleAppProgram, LibraryThatDoesNotFitEndsWithStatusOne) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "sample_app/sample_app_fixture.hpp"
+#include "support/named_case.hpp"
 #include "support/temp_dir.hpp"
 
 namespace sample_app_test {
@@ -11,8 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace reply = mcp_bridge::reply;
 
-struct PromptCase {
-  const char* name;
+struct PromptCase : test_support::NamedCase {
   const char* prompt;
   const char* meeting;
   std::vector<std::string> holds;  // for a prompt reply; a failed reply's message otherwise
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
             "unknown_meeting", "summarize-meeting", "m-9", {"No meeting with id \"m-9\"."}, true},
         PromptCase{
             "unknown_prompt", "write-poem", "m-1", {"No prompt named \"write-poem\"."}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(SampleAppTest, ResourcesListThreePerMeeting) {
   const auto answer = ask({{"kind", "mcpResourceList"}});
@@ -71,8 +71,7 @@ TEST_F(SampleAppTest, ResourcesListThreePerMeeting) {
   EXPECT_EQ(list->entries[8].uri, "meeting://m-3/summary");
 }
 
-struct ReadCase {
-  const char* name;
+struct ReadCase : test_support::NamedCase {
   const char* uri;
   const char* starts_with;  // nullptr: not found
 };
@@ -103,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"unknown_meeting", "meeting://m-9", nullptr},
                       ReadCase{"unknown_part", "meeting://m-1/audio", nullptr},
                       ReadCase{"other_scheme", "file:///etc/passwd", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 // Imports against real files: a recording, a text file and a folder.
 class Imports : public SampleAppTest {
@@ -181,8 +180,7 @@ TEST(SampleAppImportSettings, AppThatCannotImportSaysWhy) {
   }
 }
 
-struct BadRequestCase {
-  const char* name;
+struct BadRequestCase : test_support::NamedCase {
   std::string line;
   const char* message;
 };
@@ -238,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "uri must be a string"},
         BadRequestCase{"import_path_number", R"({"kind":"startImport","filePath":1})",
                        "filePath must be a string"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 }  // namespace
 }  // namespace sample_app_test

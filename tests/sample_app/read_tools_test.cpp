@@ -1,13 +1,13 @@
 // The read tools of the sample app: each request kind against the fixture library, as tables.
 #include "sample_app/sample_app_fixture.hpp"
+#include "support/named_case.hpp"
 
 namespace sample_app_test {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct SearchCase {
-  const char* name;
+struct SearchCase : test_support::NamedCase {
   Json args;
   std::vector<std::string> hits;  // "meeting@timestamp", in rank order
 };
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"live_meeting_so_far", {{"query", "standup"}}, {"m-3@00:00:10"}},
         SearchCase{"not_yet_recorded", {{"query", "still"}}, {}},
         SearchCase{"no_match", {{"query", "holiday"}}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(SampleAppTest, SearchHitCarriesSpeakerSourceAndSurroundingSegments) {
   const Json hit = call("search-transcripts", {{"query", "cut"}})["results"][0];
@@ -57,8 +57,7 @@ TEST_F(SampleAppTest, SearchHitCarriesSpeakerSourceAndSurroundingSegments) {
             {"context", {{"before", "The budget is tight."}, {"after", "Agreed, travel goes."}}}}));
 }
 
-struct ListCase {
-  const char* name;
+struct ListCase : test_support::NamedCase {
   Json args;
   std::vector<std::string> ids;  // newest first
 };
@@ -92,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "before_time_with_zone", {{"before", "2026-11-05T15:00+02:00"}}, {"m-1"}},
                       ListCase{"state", {{"state", "ended"}}, {"m-2", "m-1"}},
                       ListCase{"limit", {{"limit", 1}}, {"m-3"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(SampleAppTest, MeetingRowsCountAllMatchesAndCarryTheirMetadata) {
   const Json result = call("list-meetings", {{"limit", 1}, {"state", "recording"}});
@@ -106,8 +105,7 @@ TEST_F(SampleAppTest, MeetingRowsCountAllMatchesAndCarryTheirMetadata) {
                                          {"tags", Json::array()}}));
 }
 
-struct RefusalCase {
-  const char* name;
+struct RefusalCase : test_support::NamedCase {
   const char* tool;
   Json args;
   const char* message;
@@ -173,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "list-action-points",
                     {{"meeting_id", "m-9"}},
                     "No meeting with id \"m-9\"."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(SampleAppTest, MeetingDetailCountsSegmentsSpeakersAndWords) {
   const Json detail = call("get-meeting", {{"meeting_id", "m-1"}});

@@ -2,14 +2,14 @@
 // library mode's parts.
 #include "mcp_server/library_fence.hpp"
 #include "sample_app/sample_app_fixture.hpp"
+#include "support/named_case.hpp"
 
 namespace sample_app_test {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct TranscriptCase {
-  const char* name;
+struct TranscriptCase : test_support::NamedCase {
   Json args;
   const char* transcript;
   Json latest_segment_at;
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      {{"format", "plain"}, {"source", "system"}},
                                      "[00:00:20] Bo Lund: Then cut the travel budget.\n",
                                      "2026-11-02T09:00:20.000Z"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(SampleAppTest, LiveMeetingGrowsAndSinceFetchesOnlyWhatIsNew) {
   const Json args = {{"meeting_id", "m-3"}, {"format", "plain"}};

@@ -1,5 +1,6 @@
 // The write tools of the sample app: changes that later reads see, and each refusal.
 #include "sample_app/sample_app_fixture.hpp"
+#include "support/named_case.hpp"
 
 namespace sample_app_test {
 namespace {
@@ -48,8 +49,7 @@ TEST_F(SampleAppTest, UpdateActionPointSetsAnAssignee) {
             "Ann Ito");
 }
 
-struct RefusalCase {
-  const char* name;
+struct RefusalCase : test_support::NamedCase {
   const char* tool;
   Json args;
   const char* message;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "update-chapters",
                     {{"meeting_id", "m-9"}, {"chapters", Json::array()}},
                     "No meeting with id \"m-9\"."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 TEST_F(SampleAppTest, SummaryAndTitleAreReplaced) {
   EXPECT_EQ(call("update-summary", {{"meeting_id", "m-1"}, {"content", "## New"}}),
@@ -139,8 +139,7 @@ TEST_F(SampleAppTest, TagsAttachAndDetachCaseInsensitively) {
   }
 }
 
-struct ChaptersCase {
-  const char* name;
+struct ChaptersCase : test_support::NamedCase {
   Json given;
   Json kept;
 };
@@ -171,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChaptersCase{"nothing_valid_clears",
                                    Json::parse(R"([{"timestamp":"soon","title":"x"}])"),
                                    Json::array()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::case_name);
 
 }  // namespace
 }  // namespace sample_app_test

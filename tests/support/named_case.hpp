@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -17,7 +18,10 @@ struct NamedCase {
   std::string name;
 };
 
-inline void PrintTo(const NamedCase& c, std::ostream* os) {
+// A constrained template: a plain overload for the base would lose to GoogleTest's own template,
+// which then dumps a derived case's bytes.
+template <std::derived_from<NamedCase> Case>
+void PrintTo(const Case& c, std::ostream* os) {
   *os << c.name;
 }
 
