@@ -27,6 +27,15 @@ using Decoded = tl::expected<Value, std::string>;
 template <class Member>
 struct FieldKind;
 
+// What the optional kinds share: no value is written as null.
+template <class Value>
+struct OptionalFieldKind {
+  static constexpr bool required = false;
+  static mcp::Json encode(const std::optional<Value>& value) {
+    return value ? mcp::Json(*value) : mcp::Json(nullptr);
+  }
+};
+
 template <>
 struct FieldKind<std::string> {
   static constexpr bool required = true;
@@ -36,32 +45,20 @@ struct FieldKind<std::string> {
 };
 
 template <>
-struct FieldKind<std::optional<std::string>> {
-  static constexpr bool required = false;
+struct FieldKind<std::optional<std::string>> : OptionalFieldKind<std::string> {
   static Decoded<std::optional<std::string>> decode(const mcp::Json& value);
-  static mcp::Json encode(const std::optional<std::string>& value) {
-    return value ? mcp::Json(*value) : mcp::Json(nullptr);
-  }
   static mcp::Json schema() { return {{"type", {"string", "null"}}}; }
 };
 
 template <>
-struct FieldKind<std::optional<std::int64_t>> {
-  static constexpr bool required = false;
+struct FieldKind<std::optional<std::int64_t>> : OptionalFieldKind<std::int64_t> {
   static Decoded<std::optional<std::int64_t>> decode(const mcp::Json& value);
-  static mcp::Json encode(const std::optional<std::int64_t>& value) {
-    return value ? mcp::Json(*value) : mcp::Json(nullptr);
-  }
   static mcp::Json schema() { return {{"format", "int64"}, {"type", {"integer", "null"}}}; }
 };
 
 template <>
-struct FieldKind<std::optional<bool>> {
-  static constexpr bool required = false;
+struct FieldKind<std::optional<bool>> : OptionalFieldKind<bool> {
   static Decoded<std::optional<bool>> decode(const mcp::Json& value);
-  static mcp::Json encode(const std::optional<bool>& value) {
-    return value ? mcp::Json(*value) : mcp::Json(nullptr);
-  }
   static mcp::Json schema() { return {{"type", {"boolean", "null"}}}; }
 };
 

@@ -31,6 +31,19 @@ bool take(std::string_view& text, char expected) {
   return true;
 }
 
+// "HH:MM" as on a clock: hours to 23, minutes to 59.
+std::optional<minutes> take_clock_time(std::string_view& text) {
+  auto hh = take_number(text, 2);
+  if (!hh || !take(text, ':')) {
+    return std::nullopt;
+  }
+  auto mm = take_number(text, 2);
+  if (!mm || *hh > 23 || *mm > 59) {
+    return std::nullopt;
+  }
+  return hours{*hh} + minutes{*mm};
+}
+
 // "Z", "+HH:MM", "-HH:MM" or nothing; the zone's distance from UTC.
 std::optional<minutes> take_zone(std::string_view& text) {
   if (text.empty() || take(text, 'Z')) {
@@ -41,16 +54,11 @@ std::optional<minutes> take_zone(std::string_view& text) {
     return std::nullopt;
   }
   text.remove_prefix(1);
-  auto hh = take_number(text, 2);
-  if (!hh || !take(text, ':')) {
+  const auto distance = take_clock_time(text);
+  if (!distance) {
     return std::nullopt;
   }
-  auto mm = take_number(text, 2);
-  if (!mm || *hh > 23 || *mm > 59) {
-    return std::nullopt;
-  }
-  const minutes distance = hours{*hh} + minutes{*mm};
-  return sign == '+' ? distance : -distance;
+  return sign == '+' ? *distance : -*distance;
 }
 
 }  // namespace
@@ -101,18 +109,11 @@ std::optional<TimePoint> parse_iso_time(std::string_view text) {
   if (text.empty()) {
     return time;
   }
-  if (!take(text, 'T')) {
+  const auto clock_time = take(text, 'T') ? take_clock_time(text) : std::nullopt;
+  if (!clock_time) {
     return std::nullopt;
   }
-  auto hh = take_number(text, 2);
-  if (!hh || !take(text, ':')) {
-    return std::nullopt;
-  }
-  auto mm = take_number(text, 2);
-  if (!mm || *hh > 23 || *mm > 59) {
-    return std::nullopt;
-  }
-  time += hours{*hh} + minutes{*mm};
+  time += *clock_time;
   if (take(text, ':')) {
     auto ss = take_number(text, 2);
     if (!ss || *ss > 59) {
