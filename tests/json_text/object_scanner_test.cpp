@@ -78,7 +78,7 @@ TEST(ScanObject, AgreesWithTheReaderOnEveryCase) {
       R"({"a":"\uD800x"})",
       "{\"a\":\"tab\there\"}",
       "{\"a\":\"line\nbreak\"}",
-      "{\"a\":1}\0",
+      std::string("{\"a\":1}\0", 8),
       std::string("{\"a\":\0}", 7),
       "{\"a\":\"\xC3\"}",
       "{\"a\":\"\xED\xA0\x80\"}",
@@ -109,7 +109,7 @@ TEST(ScanObject, AgreesWithTheReaderOnEveryCase) {
 TEST(ScanObject, AgreesWithTheReaderOnEveryOneByteChange) {
   const std::string seed =
       R"({"id":"m-1","n":[0,-1.5e+2,3],"s":"a\"\\\u00e9\uD83D\uDE00","o":{"t":true,"f":false,"z":null}})";
-  const std::string replacements = std::string("\0 \t\n\"\\/,:{}[]0-.eEu1tfnaA\x7F\xC3", 29);
+  const std::string replacements = std::string("\0 \t\n\"\\/,:{}[]0-.eEu1tfnaA\x7F\xC3", 27);
   for (std::size_t at = 0; at < seed.size(); ++at) {
     for (const char replacement : replacements) {
       std::string changed = seed;
