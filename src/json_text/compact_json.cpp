@@ -13,29 +13,35 @@ bool is_json_space(char c) {
 CompactJson::CompactJson(const nlohmann::json& value)
     : text_(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) {}
 
-CompactJson CompactJson::from_checked_text(std::string_view text) {
+CompactJson CompactJson::from_checked_text(std::string_view text, bool spaced) {
   CompactJson value;
   std::string& out = value.text_;
-  if (text.find_first_of(" \t\n\r") == std::string_view::npos) {
+  if (!spaced) {
     out.assign(text);
     return value;
   }
   out.clear();
   out.reserve(text.size());
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      out.push_back(c);
-      if (c == '\\') {
-        out.push_back(text[++i]);  // the escaped character never ends the string
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (!is_json_space(c)) {
-      out.push_back(c);
-      in_string = c == '"';
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (is_json_space(text[at])) {
+      ++at;
+      continue;
     }
+    // A run of tokens up to the next white space; strings are taken whole, since white space
+    // inside them stays.
+    const std::size_t start = at;
+    while (at < text.size() && !is_json_space(text[at])) {
+      if (text[at] == '"') {
+        for (++at; text[at] != '"'; ++at) {
+          if (text[at] == '\\') {
+            ++at;  // the escaped character never ends the string
+          }
+        }
+      }
+      ++at;
+    }
+    out.append(text.substr(start, at - start));
   }
   return value;
 }

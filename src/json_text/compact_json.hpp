@@ -15,8 +15,9 @@ class CompactJson {
   // As the library writes the tree: compact, invalid UTF-8 replaced.
   // Implicit: a tree stands wherever a value is taken.
   CompactJson(const nlohmann::json& value);
-  // `text` must be one valid JSON value; its white space outside strings is dropped.
-  static CompactJson from_checked_text(std::string_view text);
+  // `text` must be one valid JSON value; its white space outside strings is dropped, unless
+  // the caller knows there is none (`spaced` false).
+  static CompactJson from_checked_text(std::string_view text, bool spaced = true);
 
   const std::string& text() const { return text_; }
   bool is_object() const { return text_.front() == '{'; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 
 #include "json_text/utf8.hpp"
 
@@ -58,10 +59,12 @@ class Scanner {
         }
         skip_space();
         const char* value_start = at_;
+        const std::size_t spaces_before = spaces_;
         if (!value()) {
           return std::nullopt;
         }
-        members.push_back({std::move(name), std::string_view(value_start, at_ - value_start)});
+        members.push_back({std::move(name), std::string_view(value_start, at_ - value_start),
+                           spaces_ != spaces_before});
         skip_space();
       } while (take(','));
       if (!take('}')) {
@@ -88,8 +91,12 @@ class Scanner {
   }
 
   void skip_space() {
+    const char* start = at_;
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
       ++at_;
+    }
+    if (at_ != start) {
+      ++spaces_;
     }
   }
 
@@ -178,21 +185,23 @@ class Scanner {
     if (!take('"')) {
       return false;
     }
-    std::string decoded;
-    if (!string(&decoded)) {
-      return false;
-    }
-    skip_space();
-    if (!take(':')) {
+    const char* start = at_;
+    if (!string(name)) {
       return false;
     }
     if (rules_.repeated_member == RepeatedMember::refuse) {
-      keys_.push_back(decoded);
+      const std::string_view written(start, at_ - 1 - start);
+      if (written.find('\\') == std::string_view::npos) {
+        keys_.push_back(written);  // as written is as decoded
+      } else {
+        // Rare: the quoted name, checked just now, decoded by the library.
+        const std::string_view quoted(start - 1, written.size() + 2);
+        keys_.push_back(
+            decoded_keys_.emplace_back(nlohmann::json::parse(quoted).get<std::string>()));
+      }
     }
-    if (name != nullptr) {
-      *name = std::move(decoded);
-    }
-    return true;
+    skip_space();
+    return take(':');
   }
 
   bool close_object(std::size_t first_key) {
@@ -376,8 +385,10 @@ class Scanner {
   const char* end_;
   const ReadRules& rules_;
   std::size_t depth_ = 0;
+  std::size_t spaces_ = 0;  // runs of white space passed over so far
   // The names of the objects being read, innermost last; only under RepeatedMember::refuse.
-  std::vector<std::string> keys_;
+  std::vector<std::string_view> keys_;
+  std::deque<std::string> decoded_keys_;  // the names written with escapes, decoded
 };
 
 }  // namespace

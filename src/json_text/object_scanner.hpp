@@ -10,10 +10,11 @@
 namespace json_text {
 
 // One member of a scanned object: its name, decoded, and its value's text as it stands in the
-// scanned text (white space outside strings included).
+// scanned text.
 struct ScannedMember {
   std::string name;
   std::string_view value;
+  bool spaced = false;  // white space stands between the value's tokens
 };
 
 // The members of the one JSON object `text` holds, checked by the same rules as read_json

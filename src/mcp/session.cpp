@@ -41,15 +41,6 @@ JsonRpcError internal_error(std::string message) {
   return JsonRpcError{error_code::internal_error, std::move(message), std::nullopt};
 }
 
-asio::awaitable<std::string> answer_line_of(Handler& handler, Request request, Era era) {
-  Result<ResultBody> result = co_await handler.handle_request(std::move(request.method),
-                                                        std::move(request.params), std::move(era));
-  if (!result) {
-    co_return error_line(request.id, result.error());
-  }
-  co_return success_line(request.id, *result);
-}
-
 // The session on its loop: reads lines while the bounds allow, answers fixed requests at once,
 // runs every other request as a task of its own and owns the output channel.
 class Runtime {
@@ -298,10 +289,12 @@ class Runtime {
 // The task edge: whatever a request throws becomes its -32603 answer.
 asio::awaitable<void> serve_request(Runtime& runtime, RequestInProgress& entry, Request request,
                                     Era era) {
-  Json id = request.id;
+  const Json& id = entry.id;
   std::string line;
   try {
-    line = co_await answer_line_of(runtime.handler_, std::move(request), std::move(era));
+    Result<ResultBody> result = co_await runtime.handler_.handle_request(
+        std::move(request.method), std::move(request.params), std::move(era));
+    line = result ? success_line(id, *result) : error_line(id, result.error());
   } catch (const std::exception& error) {
     line = error_line(id, internal_error(std::string("Internal error: ") + error.what()));
   } catch (...) {

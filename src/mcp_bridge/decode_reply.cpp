@@ -112,19 +112,20 @@ std::optional<McpReply> structured_as_text(std::string_view text) {
   if (!members) {
     return std::nullopt;
   }
-  const std::string_view* kind = nullptr;
-  const std::string_view* value = nullptr;
+  const json_text::ScannedMember* kind = nullptr;
+  const json_text::ScannedMember* value = nullptr;
   for (const json_text::ScannedMember& member : *members) {
     if (member.name == "kind") {
-      kind = &member.value;
+      kind = &member;
     } else if (member.name == "value") {
-      value = &member.value;
+      value = &member;
     }
   }
-  if (kind == nullptr || value == nullptr || *kind != R"("structured")") {
+  if (kind == nullptr || value == nullptr || kind->value != R"("structured")") {
     return std::nullopt;
   }
-  return McpReply{reply::Structured{json_text::CompactJson::from_checked_text(*value)}};
+  return McpReply{
+      reply::Structured{json_text::CompactJson::from_checked_text(value->value, value->spaced)}};
 }
 
 Decoded decode_tree(std::string_view text) {

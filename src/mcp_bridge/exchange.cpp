@@ -9,14 +9,15 @@
 
 #include "asio_compat/asio_compat.hpp"
 #include "json_text/utf8.hpp"
+#include "mcp_bridge/answer_buffer.hpp"
 #include "mcp_bridge/connect.hpp"
+#include "mcp_bridge/wire_codec.hpp"
 
 namespace mcp_bridge {
 
 namespace {
 
 using asio::local::stream_protocol;
-using Outcome = tl::expected<Answer, BridgeError>;
 constexpr auto no_throw = asio_compat::as_tuple(asio::use_awaitable);
 
 tl::unexpected<BridgeError> system_failure(const std::error_code& ec) {
@@ -31,81 +32,33 @@ struct Connection {
   bool expired = false;
 };
 
-// Continues after partial writes. A write that takes nothing ends the exchange: waiting for
-// room again would only repeat it.
-asio::awaitable<tl::expected<void, BridgeError>> write_line(stream_protocol::socket& socket,
-                                                            std::string_view line) {
-  while (!line.empty()) {
-    auto [ec, written] =
-        co_await socket.async_write_some(asio::buffer(line.data(), line.size()), no_throw);
-    if (ec) {
-      co_return system_failure(ec);
-    }
-    if (written == 0) {
-      co_return tl::unexpected(
-          BridgeError{BridgeErrorKind::write_zero, {}, "failed to write whole buffer"});
-    }
-    line.remove_prefix(written);
-  }
-  co_return tl::expected<void, BridgeError>{};
-}
-
-// Bytes up to (without) the first line feed, or up to the end of the stream.
-asio::awaitable<Outcome> read_first_line(stream_protocol::socket& socket) {
-  Answer answer;
-  for (std::size_t scanned = 0;;) {
-    const std::span<char> room = answer.bytes.free_space();
-    auto [ec, count] =
-        co_await socket.async_read_some(asio::buffer(room.data(), room.size()), no_throw);
-    answer.bytes.commit(count);
-    const std::string_view received = answer.bytes.received();
-    if (const auto end = received.find('\n', scanned); end != std::string_view::npos) {
-      answer.text = received.substr(0, end);
-      co_return answer;
-    }
-    scanned = received.size();
-    if (ec == asio::error::eof) {
-      answer.text = received;
-      co_return answer;
-    }
-    if (ec) {
-      co_return system_failure(ec);
-    }
-  }
-}
-
-asio::awaitable<Outcome> converse(Connection& connection, const Endpoint& endpoint,
-                                  const std::string& request_line) {
-  stream_protocol::socket& socket = connection.socket;
-  if (auto ec = co_await connect_while_pending(socket, endpoint, connection.expired)) {
-    co_return system_failure(ec);
-  }
-  // No half-close afterwards: the app answers after one line, not at the end of the stream.
-  if (auto written = co_await write_line(socket, request_line); !written) {
-    co_return tl::unexpected(std::move(written).error());
-  }
-  auto answer = co_await read_first_line(socket);
-  if (!answer) {
-    co_return answer;
-  }
-  if (const auto offset = json_text::invalid_utf8_offset(answer->text)) {
-    co_return tl::unexpected(
-        BridgeError{BridgeErrorKind::invalid_data,
-                    {},
-                    "the answer is not valid UTF-8 (byte " + std::to_string(*offset) + ")"});
-  }
-  answer->text = json_text::trim_unicode_whitespace(answer->text);
-  co_return answer;
-}
-
 }  // namespace
 
 BridgeError timed_out_error() {
   return {BridgeErrorKind::timed_out, {}, "app did not reply"};
 }
 
-asio::awaitable<Outcome> exchange_line(const Endpoint& endpoint, std::string request_line,
-                                       std::chrono::steady_clock::time_point deadline) {
+template <class Reply>
+asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
+    const tl::expected<Endpoint, BridgeError>& endpoint, const IdentityCell& identity,
+    Caller caller, BridgeRequest request, std::chrono::milliseconds limit, Decoder<Reply> decode) {
+  if (auto* named = std::get_if<RequestClient>(&caller)) {
+    request.client = std::move(named->identity);
+  } else if (const ClientIdentity* known = identity.get()) {
+    // Read when the exchange starts, not when it was created: a request that waited to start
+    // still carries an identity offered meanwhile.
+    request.client = *known;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  if (!endpoint) {
+    co_return tl::unexpected(endpoint.error());
+  }
+  // Encoded before connecting, so the app never sees a connection without a request.
+  auto request_line = encode_request(request);
+  if (!request_line) {
+    co_return tl::unexpected(
+        BridgeError{BridgeErrorKind::invalid_data, {}, std::move(request_line).error()});
+  }
   try {
     const auto executor = co_await asio::this_coro::executor;
     const auto connection = std::make_shared<Connection>(executor);
@@ -118,15 +71,74 @@ asio::awaitable<Outcome> exchange_line(const Endpoint& endpoint, std::string req
         connection->socket.cancel(ec);
       }
     });
-    Outcome outcome = co_await converse(*connection, endpoint, request_line);
+    // One frame for the whole conversation: a call in progress holds little.
+    stream_protocol::socket& socket = connection->socket;
+    std::error_code ec = co_await connect_while_pending(socket, *endpoint, connection->expired);
+    // No half-close after the line: the app answers after one line, not at the end of the
+    // stream. A write that takes nothing ends the exchange: waiting for room would repeat it.
+    for (std::string_view rest = *request_line; !ec && !rest.empty();) {
+      auto [write_ec, written] =
+          co_await socket.async_write_some(asio::buffer(rest.data(), rest.size()), no_throw);
+      if (!write_ec && written == 0) {
+        co_return tl::unexpected(
+            BridgeError{BridgeErrorKind::write_zero, {}, "failed to write whole buffer"});
+      }
+      ec = write_ec;
+      rest.remove_prefix(written);
+    }
+    // The bytes up to (without) the first line feed, or up to the end of the stream.
+    AnswerBuffer bytes;
+    std::string_view line;
+    for (std::size_t scanned = 0; !ec;) {
+      const std::span<char> room = bytes.free_space();
+      auto [read_ec, count] =
+          co_await socket.async_read_some(asio::buffer(room.data(), room.size()), no_throw);
+      bytes.commit(count);
+      const std::string_view received = bytes.received();
+      if (const auto end = received.find('\n', scanned); end != std::string_view::npos) {
+        line = received.substr(0, end);
+        break;
+      }
+      scanned = received.size();
+      if (read_ec == asio::error::eof) {
+        line = received;
+        break;
+      }
+      ec = read_ec;
+    }
     if (connection->expired) {
       co_return tl::unexpected(timed_out_error());
     }
-    co_return outcome;
+    if (ec) {
+      co_return system_failure(ec);
+    }
+    if (const auto offset = json_text::invalid_utf8_offset(line)) {
+      co_return tl::unexpected(
+          BridgeError{BridgeErrorKind::invalid_data,
+                      {},
+                      "the answer is not valid UTF-8 (byte " + std::to_string(*offset) + ")"});
+    }
+    auto decoded = decode(json_text::trim_unicode_whitespace(line));
+    // The limit covers decoding too.
+    if (std::chrono::steady_clock::now() > deadline) {
+      co_return tl::unexpected(timed_out_error());
+    }
+    if (!decoded) {
+      co_return tl::unexpected(
+          BridgeError{BridgeErrorKind::invalid_data, {}, std::move(decoded).error()});
+    }
+    co_return std::move(*decoded);
   } catch (const std::exception& e) {
     // Only resource exhaustion can get here: every operation reports its error as a value.
     co_return tl::unexpected(BridgeError{BridgeErrorKind::io, {}, e.what()});
   }
 }
+
+template asio::awaitable<tl::expected<McpReply, BridgeError>> exchange(
+    const tl::expected<Endpoint, BridgeError>&, const IdentityCell&, Caller, BridgeRequest,
+    std::chrono::milliseconds, Decoder<McpReply>);
+template asio::awaitable<tl::expected<StartImportReply, BridgeError>> exchange(
+    const tl::expected<Endpoint, BridgeError>&, const IdentityCell&, Caller, BridgeRequest,
+    std::chrono::milliseconds, Decoder<StartImportReply>);
 
 }  // namespace mcp_bridge

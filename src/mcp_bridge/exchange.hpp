@@ -7,27 +7,37 @@
 #include <string_view>
 #include <tl/expected.hpp>
 
-#include "mcp_bridge/answer_buffer.hpp"
 #include "mcp_bridge/bridge_error.hpp"
+#include "mcp_bridge/caller.hpp"
+#include "mcp_bridge/identity_cell.hpp"
+#include "mcp_bridge/records.hpp"
 
 namespace mcp_bridge {
 
 using Endpoint = asio::local::stream_protocol::endpoint;
 
-// The first line of an app's answer: `text` views the line in `bytes`, checked for UTF-8 and
-// trimmed of Unicode white space.
-struct Answer {
-  AnswerBuffer bytes;
-  std::string_view text;
-};
+// Reads the first line of an app's answer, checked for UTF-8 and trimmed of Unicode white
+// space, into a reply, or says why it cannot.
+template <class Reply>
+using Decoder = tl::expected<Reply, std::string> (*)(std::string_view);
 
 BridgeError timed_out_error();
 
-// One connection: connect, write `request_line`, read the first answer line, close. Runs on the
-// awaiting coroutine's executor; the connection is closed on every path, also when the
-// deadline passes or the awaiting coroutine is dropped.
-asio::awaitable<tl::expected<Answer, BridgeError>> exchange_line(
-    const Endpoint& endpoint, std::string request_line,
-    std::chrono::steady_clock::time_point deadline);
+// One exchange: `request.client` filled for `caller` when the exchange starts, the request
+// encoded, then one connection: connect, write the line, read the first answer line, decode it,
+// close, all within `limit`. Runs on the awaiting coroutine's executor, in one coroutine frame;
+// the connection is closed on every path, also when the limit passes or the awaiting coroutine
+// is dropped. Defined for McpReply and StartImportReply.
+template <class Reply>
+asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
+    const tl::expected<Endpoint, BridgeError>& endpoint, const IdentityCell& identity,
+    Caller caller, BridgeRequest request, std::chrono::milliseconds limit, Decoder<Reply> decode);
+
+extern template asio::awaitable<tl::expected<McpReply, BridgeError>> exchange(
+    const tl::expected<Endpoint, BridgeError>&, const IdentityCell&, Caller, BridgeRequest,
+    std::chrono::milliseconds, Decoder<McpReply>);
+extern template asio::awaitable<tl::expected<StartImportReply, BridgeError>> exchange(
+    const tl::expected<Endpoint, BridgeError>&, const IdentityCell&, Caller, BridgeRequest,
+    std::chrono::milliseconds, Decoder<StartImportReply>);
 
 }  // namespace mcp_bridge

@@ -25,9 +25,10 @@ tl::unexpected<mcp::JsonRpcError> internal_error(std::string message) {
   return mcp::rpc_error(mcp::error_code::internal_error, std::move(message));
 }
 
-mcp_bridge::BridgeError no_bridge_error() {
-  return {mcp_bridge::BridgeErrorKind::io, std::make_error_code(std::errc::not_connected),
-          "no bridge"};
+asio::awaitable<BridgeOutcome> no_bridge() {
+  co_return tl::unexpected(mcp_bridge::BridgeError{mcp_bridge::BridgeErrorKind::io,
+                                                   std::make_error_code(std::errc::not_connected),
+                                                   "no bridge"});
 }
 
 }  // namespace
@@ -36,7 +37,7 @@ asio::awaitable<BridgeOutcome> send_tool_request(const McpServer& server, mcp_br
                                                  std::string name, Json args) {
   const mcp_bridge::BridgeClient* bridge = server.bridge();
   if (bridge == nullptr) {
-    co_return tl::unexpected(no_bridge_error());
+    return no_bridge();
   }
   mcp_bridge::BridgeRequest request;
   if (server.library_mode()) {
@@ -44,8 +45,8 @@ asio::awaitable<BridgeOutcome> send_tool_request(const McpServer& server, mcp_br
   } else {
     request.kind = mcp_bridge::McpTool{std::move(name), std::move(args)};
   }
-  co_return co_await bridge->call(std::move(request), mcp_bridge::call_time_limit,
-                                  std::move(caller));
+  // Handed on, not awaited: the exchange in progress is the only frame.
+  return bridge->call(std::move(request), mcp_bridge::call_time_limit, std::move(caller));
 }
 
 ToolOutcome tool_result_from_reply(mcp_bridge::McpReply reply, bool library_mode) {

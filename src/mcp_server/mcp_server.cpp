@@ -127,6 +127,15 @@ mcp::Result<Json> McpServer::initialize(std::optional<mcp::ClientInfo> client) {
 
 asio::awaitable<mcp::Result<mcp::ResultBody>> McpServer::handle_request(std::string method,
                                                                         Json params, mcp::Era era) {
+  // Handed on, not awaited: a call in progress holds no frame of this function.
+  if (method == "tools/call") {
+    return call_tool(std::move(params), std::move(era));
+  }
+  return route(std::move(method), std::move(params), std::move(era));
+}
+
+asio::awaitable<mcp::Result<mcp::ResultBody>> McpServer::route(std::string method, Json params,
+                                                               mcp::Era era) const {
   using Run = asio::awaitable<mcp::Result<Json>> (*)(const McpServer&, Json, mcp_bridge::Caller);
   struct Route {
     Run run;
@@ -180,16 +189,12 @@ asio::awaitable<mcp::Result<mcp::ResultBody>> McpServer::handle_request(std::str
         app_answer}},
   };
   const bool modern = std::holds_alternative<mcp::era::Modern>(era);
-  if (method == "tools/call") {
-    // The one answer whose content depends on the era, not only its envelope.
-    co_return finish(co_await call_tool(std::move(params), era), era, std::nullopt);
-  }
-  auto route = routes.find(method);
-  if (route == routes.end() || (route->second.modern_only && !modern)) {
+  auto found = routes.find(method);
+  if (found == routes.end() || (found->second.modern_only && !modern)) {
     co_return method_not_found(std::move(method));
   }
-  co_return finish(co_await route->second.run(*this, std::move(params), caller_of(era)), era,
-                   route->second.cache);
+  co_return finish(co_await found->second.run(*this, std::move(params), caller_of(era)), era,
+                   found->second.cache);
 }
 
 const std::string* McpServer::fixed_result(std::string_view method, const mcp::Era& era) const {
@@ -232,7 +237,11 @@ mcp::Result<mcp::ResultBody> McpServer::finish(mcp::Result<mcp::ResultBody> resu
 }
 
 asio::awaitable<mcp::Result<mcp::ResultBody>> McpServer::call_tool(Json params,
-                                                                   const mcp::Era& era) const {
+                                                                   mcp::Era era) const {
+  // The one answer whose content depends on the era, not only its envelope.
+  const auto answer = [&era](mcp::Result<mcp::ResultBody> result) {
+    return finish(std::move(result), era, std::nullopt);
+  };
   const Json* name = string_member(params, "name");
   const ToolCatalogue::Entry* entry =
       name ? tools_.find(name->get_ref<const std::string&>()) : nullptr;
@@ -241,27 +250,28 @@ asio::awaitable<mcp::Result<mcp::ResultBody>> McpServer::call_tool(Json params,
   const bool has_task = params.is_object() && params.contains("task") && !params["task"].is_null();
 
   if (entry && support == mcp::TaskSupport::required && !has_task) {
-    co_return mcp::rpc_error(mcp::error_code::method_not_found,
-                             "Tool requires task-based invocation");
+    co_return answer(
+        mcp::rpc_error(mcp::error_code::method_not_found, "Tool requires task-based invocation"));
   }
   if (has_task) {
     if (entry && support == mcp::TaskSupport::forbidden) {
-      co_return mcp::rpc_error(mcp::error_code::invalid_params,
-                               "Tool does not support task-based invocation");
+      co_return answer(mcp::rpc_error(mcp::error_code::invalid_params,
+                                      "Tool does not support task-based invocation"));
     }
     mcp::log()->info("tools/call of {} asked to run as a task; tasks are not processed",
                      name ? name->get_ref<const std::string&>() : std::string("(no name)"));
-    co_return mcp::rpc_error(mcp::error_code::internal_error, "Task processing not implemented");
+    co_return answer(
+        mcp::rpc_error(mcp::error_code::internal_error, "Task processing not implemented"));
   }
   if (!entry) {
-    co_return mcp::rpc_error(mcp::error_code::invalid_params, "tool not found");
+    co_return answer(mcp::rpc_error(mcp::error_code::invalid_params, "tool not found"));
   }
   ToolOutcome outcome = co_await entry->handler(*this, caller_of(era), entry->descriptor.name,
                                                 take_member(params, "arguments"));
   if (!outcome) {
-    co_return tl::unexpected(std::move(outcome.error()));
+    co_return answer(tl::unexpected(std::move(outcome.error())));
   }
-  co_return std::move(*outcome).to_result(era);
+  co_return answer(std::move(*outcome).to_result(era));
 }
 
 asio::awaitable<mcp::Result<Json>> McpServer::get_prompt(Json params,

@@ -33,7 +33,11 @@ class McpServer final : public mcp::Handler {
   const std::string* fixed_result(std::string_view method, const mcp::Era& era) const override;
 
  private:
-  asio::awaitable<mcp::Result<mcp::ResultBody>> call_tool(Json params, const mcp::Era& era) const;
+  // The answer to tools/call, in the shape of the request's era.
+  asio::awaitable<mcp::Result<mcp::ResultBody>> call_tool(Json params, mcp::Era era) const;
+  // Every other method's answer, in the shape of the request's era.
+  asio::awaitable<mcp::Result<mcp::ResultBody>> route(std::string method, Json params,
+                                                      mcp::Era era) const;
   asio::awaitable<mcp::Result<Json>> get_prompt(Json params, mcp_bridge::Caller caller) const;
   // A route's answer in the shape of the request's era.
   static mcp::Result<mcp::ResultBody> finish(mcp::Result<mcp::ResultBody> result,
