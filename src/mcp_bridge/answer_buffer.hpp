@@ -13,7 +13,7 @@ namespace mcp_bridge {
 // valid.
 class AnswerBuffer {
  public:
-  static constexpr std::size_t first_capacity = 1024;
+  static constexpr std::size_t first_capacity = 512;
 
   // Room for the next read, the block grown first when it is full.
   std::span<char> free_space();

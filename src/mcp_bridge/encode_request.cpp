@@ -13,13 +13,22 @@ namespace {
 // gives; objects inside "args" come over with their members sorted, as built.
 using Line = nlohmann::ordered_json;
 
+// Writes into the end of `text` without a temporary copy: arguments may be megabytes long.
+void append_json(std::string& text, const Json& value) {
+  nlohmann::detail::serializer<Json> serializer(
+      nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+      Json::error_handler_t::strict);
+  serializer.dump(value, false, false, 0);
+}
+
 struct KindMembers {
   Line& line;
+  const Json*& args;  // the last member, written apart: it is not copied into the line's tree
 
-  void named_args(std::string_view tag, const std::string& name, const Json& args) const {
+  void named_args(std::string_view tag, const std::string& name, const Json& arguments) const {
     line["kind"] = tag;
     line["name"] = name;
-    line["args"] = Line(args);
+    args = &arguments;
   }
   void operator()(const McpTool& k) const { named_args("mcpTool", k.name, k.args); }
   void operator()(const ReadTool& k) const { named_args("readTool", k.name, k.args); }
@@ -50,9 +59,16 @@ tl::expected<std::string, std::string> encode_request(const BridgeRequest& reque
       }
       line["client"] = std::move(client);
     }
-    std::visit(KindMembers{line}, request.kind);
+    const Json* args = nullptr;
+    std::visit(KindMembers{line, args}, request.kind);
     // Compact, escaped as JSON requires, non-ASCII as plain UTF-8; throws on invalid UTF-8.
     std::string text = line.dump(-1, ' ', false, Line::error_handler_t::strict);
+    if (args != nullptr) {
+      text.pop_back();  // the closing brace, written again after "args"
+      text += R"(,"args":)";
+      append_json(text, *args);
+      text += '}';
+    }
     text += '\n';
     return text;
   } catch (const std::exception& e) {

@@ -53,8 +53,10 @@ asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
   if (!endpoint) {
     co_return tl::unexpected(endpoint.error());
   }
-  // Encoded before connecting, so the app never sees a connection without a request.
+  // Encoded before connecting, so the app never sees a connection without a request; the
+  // request's tree goes as soon as its line is written.
   auto request_line = encode_request(request);
+  request = BridgeRequest{};
   if (!request_line) {
     co_return tl::unexpected(
         BridgeError{BridgeErrorKind::invalid_data, {}, std::move(request_line).error()});
@@ -86,6 +88,7 @@ asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
       ec = write_ec;
       rest.remove_prefix(written);
     }
+    std::string().swap(*request_line);  // sent: a call waiting for its answer keeps no copy
     // The bytes up to (without) the first line feed, or up to the end of the stream.
     AnswerBuffer bytes;
     std::string_view line;

@@ -266,8 +266,10 @@ asio::awaitable<mcp::Result<mcp::ResultBody>> McpServer::call_tool(Json params,
   if (!entry) {
     co_return answer(mcp::rpc_error(mcp::error_code::invalid_params, "tool not found"));
   }
+  Json arguments = take_member(params, "arguments");
+  params = nullptr;  // `name` is no longer needed: a call in progress keeps no request tree
   ToolOutcome outcome = co_await entry->handler(*this, caller_of(era), entry->descriptor.name,
-                                                take_member(params, "arguments"));
+                                                std::move(arguments));
   if (!outcome) {
     co_return answer(tl::unexpected(std::move(outcome.error())));
   }
