@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "json_text/json_quoted.hpp"
 
 namespace mcp {
 namespace {
@@ -50,8 +49,9 @@ std::string success_line(const Json& id, const ResultBody& result) {
     if (!result.tree.empty()) {
       line += ',';
     }
-    line += json_text::json_quoted(name);
-    line += ':';
+    line += '"';
+    line += name;  // a member name of the protocol's, nothing to escape
+    line += "\":";
     line += value.text();
     line += '}';
   }

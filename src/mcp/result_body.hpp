@@ -15,7 +15,7 @@ struct ResultBody {
   // Implicit: most results are trees.
   ResultBody() = default;
   ResultBody(Json tree) : tree(std::move(tree)) {}
-  // `tree` must be an object.
+  // `tree` must be an object; `name` is written as it is, so it must need no escaping.
   ResultBody(Json tree, std::string name, json_text::CompactJson value)
       : tree(std::move(tree)), spliced(std::in_place, std::move(name), std::move(value)) {}
 
