@@ -1,6 +1,7 @@
 #include "json_text/object_scanner.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +29,15 @@ int hex_value(char c) {
   }
   return -1;
 }
+
+// The bytes a string holds as they are: all but the controls, the quote and the backslash.
+constexpr auto plain_in_string = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 256; ++c) {
+    plain[c] = c != '"' && c != '\\';
+  }
+  return plain;
+}();
 
 // A recursive-descent check of the JSON grammar as the library reads it, with the rules'
 // depth limit and repeated-member check. It only says yes or no: a refusal is explained by
@@ -186,12 +196,13 @@ class Scanner {
       return false;
     }
     const char* start = at_;
+    escaped_ = false;
     if (!string(name)) {
       return false;
     }
     if (rules_.repeated_member == RepeatedMember::refuse) {
       const std::string_view written(start, at_ - 1 - start);
-      if (written.find('\\') == std::string_view::npos) {
+      if (!escaped_) {
         keys_.push_back(written);  // as written is as decoded
       } else {
         // Rare: the quoted name, checked just now, decoded by the library.
@@ -210,8 +221,15 @@ class Scanner {
       return true;
     }
     const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(first_key);
-    std::sort(first, keys_.end());
-    const bool repeated = std::adjacent_find(first, keys_.end()) != keys_.end();
+    bool repeated = false;
+    if (keys_.end() - first <= 8) {
+      for (auto key = first; key != keys_.end() && !repeated; ++key) {
+        repeated = std::find(key + 1, keys_.end(), *key) != keys_.end();
+      }
+    } else {
+      std::sort(first, keys_.end());
+      repeated = std::adjacent_find(first, keys_.end()) != keys_.end();
+    }
     keys_.erase(first, keys_.end());
     return !repeated;
   }
@@ -220,8 +238,7 @@ class Scanner {
   bool string(std::string* out) {
     const char* run = at_;
     for (;;) {
-      while (at_ != end_ && static_cast<unsigned char>(*at_) >= 0x20 && *at_ != '"' &&
-             *at_ != '\\') {
+      while (at_ != end_ && plain_in_string[static_cast<unsigned char>(*at_)]) {
         ++at_;
       }
       if (at_ == end_ || static_cast<unsigned char>(*at_) < 0x20) {
@@ -235,6 +252,7 @@ class Scanner {
         return true;
       }
       ++at_;  // the backslash
+      escaped_ = true;
       if (!escape(out)) {
         return false;
       }
@@ -386,6 +404,7 @@ class Scanner {
   const ReadRules& rules_;
   std::size_t depth_ = 0;
   std::size_t spaces_ = 0;  // runs of white space passed over so far
+  bool escaped_ = false;    // the last string read held an escape
   // The names of the objects being read, innermost last; only under RepeatedMember::refuse.
   std::vector<std::string_view> keys_;
   std::deque<std::string> decoded_keys_;  // the names written with escapes, decoded

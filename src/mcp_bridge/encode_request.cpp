@@ -21,28 +21,35 @@ void append_json(std::string& text, const Json& value) {
   serializer.dump(value, false, false, 0);
 }
 
+// Appends members in order; each name is new, so none is looked up.
+struct Members {
+  Line::object_t& object;
+
+  Members& add(std::string_view name, Line value) {
+    object.emplace_back(std::string(name), std::move(value));
+    return *this;
+  }
+};
+
 struct KindMembers {
-  Line& line;
+  Members members;
   const Json*& args;  // the last member, written apart: it is not copied into the line's tree
 
   void named_args(std::string_view tag, const std::string& name, const Json& arguments) const {
-    line["kind"] = tag;
-    line["name"] = name;
+    Members(members).add("kind", tag).add("name", name);
     args = &arguments;
   }
   void operator()(const McpTool& k) const { named_args("mcpTool", k.name, k.args); }
   void operator()(const ReadTool& k) const { named_args("readTool", k.name, k.args); }
   void operator()(const McpPrompt& k) const { named_args("mcpPrompt", k.name, k.args); }
   void operator()(const McpResourceRead& k) const {
-    line["kind"] = "mcpResourceRead";
-    line["uri"] = k.uri;
+    Members(members).add("kind", "mcpResourceRead").add("uri", k.uri);
   }
-  void operator()(const McpResourceList&) const { line["kind"] = "mcpResourceList"; }
+  void operator()(const McpResourceList&) const { Members(members).add("kind", "mcpResourceList"); }
   void operator()(const StartImport& k) const {
-    line["kind"] = "startImport";
-    line["filePath"] = k.file_path;
+    Members(members).add("kind", "startImport").add("filePath", k.file_path);
     if (k.title) {
-      line["title"] = *k.title;
+      Members(members).add("title", *k.title);
     }
   }
 };
@@ -51,16 +58,19 @@ struct KindMembers {
 
 tl::expected<std::string, std::string> encode_request(const BridgeRequest& request) {
   try {
-    Line line = Line::object();
+    Line line(Line::value_t::object);
+    Members members{line.get_ref<Line::object_t&>()};
     if (request.client) {
-      Line client = {{"name", request.client->name}};
+      Line client(Line::value_t::object);
+      Members client_members{client.get_ref<Line::object_t&>()};
+      client_members.add("name", request.client->name);
       if (request.client->version) {
-        client["version"] = *request.client->version;
+        client_members.add("version", *request.client->version);
       }
-      line["client"] = std::move(client);
+      members.add("client", std::move(client));
     }
     const Json* args = nullptr;
-    std::visit(KindMembers{line, args}, request.kind);
+    std::visit(KindMembers{members, args}, request.kind);
     // Compact, escaped as JSON requires, non-ASCII as plain UTF-8; throws on invalid UTF-8.
     std::string text = line.dump(-1, ' ', false, Line::error_handler_t::strict);
     if (args != nullptr) {
