@@ -181,7 +181,7 @@ class Runtime {
         asio::co_spawn(loop_,
                        serve_request(*this, entry, std::move(start.request), std::move(start.era)),
                        asio::bind_cancellation_slot(
-                           entry.signal.slot(), [this, &entry](std::exception_ptr escaped) {
+                           entry.signal.slot(), [this, &entry](const std::exception_ptr& escaped) {
                              if (escaped) {
                                log()->error("a request task ended with an exception");
                              }
