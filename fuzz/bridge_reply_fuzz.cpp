@@ -5,18 +5,13 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "json_text/object_scanner.hpp"
 #include "mcp_bridge/strict_json.hpp"
 #include "mcp_bridge/wire_codec.hpp"
 #include "mcp_server/reply_rendering.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  // The fast scan stands in for the tree reader on structured answers: they must agree.
-  const auto tree = json_text::read_json(text, mcp_bridge::answer_rules);
-  fuzz_check(json_text::scan_object(text, mcp_bridge::answer_rules).has_value() ==
-                 (tree.has_value() && tree->is_object()),
-             "the scanner takes exactly the objects the reader takes");
+  check_scanner_agrees(text, mcp_bridge::max_nesting_depth);
   const auto reply = mcp_bridge::decode_reply(text);
   if (!reply) {
     return 0;

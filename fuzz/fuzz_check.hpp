@@ -10,3 +10,26 @@ inline void fuzz_check(bool holds, const char* property) {
     std::abort();
   }
 }
+
+#include <string_view>
+
+#include "json_text/scanner.hpp"
+#include "json_text/strict_reader.hpp"
+
+// The scanner reads in place of the library's parser: both must take the same texts and build
+// the same trees, for either rule on repeated members.
+inline void check_scanner_agrees(std::string_view text, std::size_t max_depth) {
+  for (const auto repeated :
+       {json_text::RepeatedMember::refuse, json_text::RepeatedMember::keep_last}) {
+    const json_text::ReadRules rules{max_depth, repeated};
+    const auto library = json_text::read_json_with_library(text, rules);
+    const auto scanned = json_text::scan_json(text, rules);
+    fuzz_check(scanned.has_value() == library.has_value(),
+               "the scanner takes exactly the texts the library takes");
+    fuzz_check(!scanned || scanned->dump() == library->dump(),
+               "the scanner builds the library's tree");
+    fuzz_check(json_text::scan_object(text, rules).has_value() ==
+                   (library.has_value() && library->is_object()),
+               "the scanner finds the members of exactly the objects the library takes");
+  }
+}

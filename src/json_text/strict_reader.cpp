@@ -6,6 +6,7 @@
 
 #include "json_text/json_quoted.hpp"
 #include "json_text/library_message.hpp"
+#include "json_text/scanner.hpp"
 
 namespace json_text {
 
@@ -107,6 +108,15 @@ class RuleBuilder {
 }  // namespace
 
 tl::expected<nlohmann::json, ReadFailure> read_json(std::string_view text, const ReadRules& rules) {
+  // The fast reader takes every valid text; what it refuses, the library's parser explains.
+  if (auto tree = scan_json(text, rules)) {
+    return std::move(*tree);
+  }
+  return read_json_with_library(text, rules);
+}
+
+tl::expected<nlohmann::json, ReadFailure> read_json_with_library(std::string_view text,
+                                                                 const ReadRules& rules) {
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
     return tl::unexpected(
         ReadFailure{ReadFailure::Kind::syntax, "NUL byte at index " + std::to_string(nul)});

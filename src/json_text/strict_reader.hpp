@@ -34,6 +34,12 @@ struct ReadFailure {
 // Exactly one JSON value with nothing but JSON whitespace after it. Every byte of the text
 // counts: a NUL byte anywhere fails (the library's parser would take it for the end of the
 // input), as does nesting beyond the rules' depth, before a deeper container is built.
+// Valid texts are read by the scanner (scanner.hpp); the library's parser reads the others, to
+// tell what is wrong.
 tl::expected<nlohmann::json, ReadFailure> read_json(std::string_view text, const ReadRules& rules);
+
+// The same reading by the library's parser alone: the reference the scanner is held to.
+tl::expected<nlohmann::json, ReadFailure> read_json_with_library(std::string_view text,
+                                                                 const ReadRules& rules);
 
 }  // namespace json_text

@@ -1,7 +1,7 @@
 #include <optional>
 #include <utility>
 
-#include "json_text/object_scanner.hpp"
+#include "json_text/scanner.hpp"
 #include "mcp_bridge/json_members.hpp"
 #include "mcp_bridge/strict_json.hpp"
 #include "mcp_bridge/wire_codec.hpp"

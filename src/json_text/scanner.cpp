@@ -1,4 +1,4 @@
-#include "json_text/object_scanner.hpp"
+#include "json_text/scanner.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +12,8 @@
 namespace json_text {
 
 namespace {
+
+using Json = nlohmann::json;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -47,9 +49,22 @@ class Scanner {
   Scanner(std::string_view text, const ReadRules& rules)
       : at_(text.data()), end_(text.data() + text.size()), rules_(rules) {}
 
+  std::optional<Json> whole_value() {
+    skip_bom();
+    skip_space();
+    Json tree;
+    if (!value(&tree)) {
+      return std::nullopt;
+    }
+    skip_space();
+    if (at_ != end_) {
+      return std::nullopt;
+    }
+    return tree;
+  }
+
   std::optional<std::vector<ScannedMember>> object_members() {
-    // The library's reader passes over a byte order mark at the start.
-    (void)literal("\xEF\xBB\xBF");
+    skip_bom();
     skip_space();
     if (!take('{')) {
       return std::nullopt;
@@ -92,6 +107,9 @@ class Scanner {
   }
 
  private:
+  // The library's reader passes over a byte order mark at the start.
+  void skip_bom() { (void)literal("\xEF\xBB\xBF"); }
+
   bool take(char c) {
     if (at_ != end_ && *at_ == c) {
       ++at_;
@@ -118,47 +136,65 @@ class Scanner {
     return true;
   }
 
-  bool value() {
+  // One value; built into `out` unless it is null.
+  bool value(Json* out = nullptr) {
     if (at_ == end_) {
       return false;
     }
     switch (*at_) {
       case '{':
         ++at_;
-        return object();
+        return object(out);
       case '[':
         ++at_;
-        return array();
-      case '"':
+        return array(out);
+      case '"': {
         ++at_;
-        return string(nullptr);
+        if (out == nullptr) {
+          return string(nullptr);
+        }
+        std::string text;
+        if (!string(&text)) {
+          return false;
+        }
+        *out = std::move(text);
+        return true;
+      }
       case 't':
-        return literal("true");
+        return literal("true", out, true);
       case 'f':
-        return literal("false");
+        return literal("false", out, false);
       case 'n':
-        return literal("null");
+        return literal("null", out, nullptr);
       default:
-        return number();
+        return number(out);
     }
   }
 
-  bool object() {
+  bool object(Json* out) {
     if (!open()) {
       return false;
+    }
+    Json::object_t* members = nullptr;
+    if (out != nullptr) {
+      *out = Json::object();
+      members = &out->get_ref<Json::object_t&>();
     }
     const std::size_t first_key = keys_.size();
     skip_space();
     if (!take('}')) {
+      std::string name;
       do {
         skip_space();
-        if (!key(nullptr)) {
+        if (!key(members != nullptr ? &name : nullptr)) {
           return false;
         }
         skip_space();
-        if (!value()) {
+        // A repeated name, where allowed, keeps its last value.
+        if (!value(members != nullptr ? &(*members)[std::move(name)] : nullptr)) {
           return false;
         }
+        name.clear();
         skip_space();
       } while (take(','));
       if (!take('}')) {
@@ -168,15 +204,20 @@ class Scanner {
     return close_object(first_key);
   }
 
-  bool array() {
+  bool array(Json* out) {
     if (!open()) {
       return false;
+    }
+    Json::array_t* elements = nullptr;
+    if (out != nullptr) {
+      *out = Json::array();
+      elements = &out->get_ref<Json::array_t&>();
     }
     skip_space();
     if (!take(']')) {
       do {
         skip_space();
-        if (!value()) {
+        if (!value(elements != nullptr ? &elements->emplace_back() : nullptr)) {
           return false;
         }
         skip_space();
@@ -363,6 +404,16 @@ class Scanner {
     return true;
   }
 
+  bool literal(std::string_view word, Json* out, Json value) {
+    if (!literal(word)) {
+      return false;
+    }
+    if (out != nullptr) {
+      *out = std::move(value);
+    }
+    return true;
+  }
+
   bool digits() {
     const char* start = at_;
     while (at_ != end_ && is_digit(*at_)) {
@@ -373,7 +424,7 @@ class Scanner {
 
   // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, and within a double's range as the library
   // reads it.
-  bool number() {
+  bool number(Json* out) {
     const char* start = at_;
     bool exponent = false;
     take('-');
@@ -395,8 +446,16 @@ class Scanner {
       }
     }
     // Only an exponent or some three hundred digits can reach beyond a double.
-    return (!exponent && at_ - start < 300) ||
-           std::isfinite(std::strtod(std::string(start, at_).c_str(), nullptr));
+    if (exponent || at_ - start >= 300) {
+      if (!std::isfinite(std::strtod(std::string(start, at_).c_str(), nullptr))) {
+        return false;
+      }
+    }
+    if (out != nullptr) {
+      // Integer or floating, signed or not, as the library reads the number.
+      *out = Json::parse(std::string_view(start, static_cast<std::size_t>(at_ - start)));
+    }
+    return true;
   }
 
   const char* at_;
@@ -411,6 +470,13 @@ class Scanner {
 };
 
 }  // namespace
+
+std::optional<nlohmann::json> scan_json(std::string_view text, const ReadRules& rules) {
+  if (!is_valid_utf8(text)) {
+    return std::nullopt;
+  }
+  return Scanner(text, rules).whole_value();
+}
 
 std::optional<std::vector<ScannedMember>> scan_object(std::string_view text,
                                                       const ReadRules& rules) {

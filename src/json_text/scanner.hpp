@@ -17,6 +17,11 @@ struct ScannedMember {
   bool spaced = false;  // white space stands between the value's tokens
 };
 
+// The one JSON value of `text` as a tree, read by the same rules as read_json without the
+// library's parser, at a few instructions per byte and holding no copy of a long string but
+// the tree's own. Nullopt for any text read_json would refuse; read_json then tells why.
+std::optional<nlohmann::json> scan_json(std::string_view text, const ReadRules& rules);
+
 // The members of the one JSON object `text` holds, checked by the same rules as read_json
 // (grammar, `rules`, valid UTF-8, nothing after the value) without building a tree: a long
 // answer is read once, at a few instructions per byte. Nullopt for any text read_json would

@@ -1,4 +1,4 @@
-#include "json_text/object_scanner.hpp"
+#include "json_text/scanner.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +15,25 @@ using Json = nlohmann::json;
 constexpr ReadRules refusing{4, RepeatedMember::refuse};
 constexpr ReadRules keeping_last{4, RepeatedMember::keep_last};
 
-// The scanner must take exactly the objects the tree reader takes: it stands in for the reader
-// on the hot path, and the reader explains whatever the scanner refuses.
+// The scanner must take exactly the texts the library's parser takes, with the same rules, and
+// build the same tree: it stands in for the parser, which only explains refusals.
 void expect_agreement(const std::string& text) {
   for (const ReadRules& rules : {refusing, keeping_last}) {
-    const auto tree = read_json(text, rules);
-    const bool reader_takes = tree.has_value() && tree->is_object();
+    const auto library = read_json_with_library(text, rules);
+    const auto scanned = scan_json(text, rules);
     const auto members = scan_object(text, rules);
-    EXPECT_EQ(members.has_value(), reader_takes)
-        << "text: " << Json(text).dump() << ", repeated members "
-        << (rules.repeated_member == RepeatedMember::refuse ? "refused" : "kept")
-        << (tree ? "" : ", reader: " + tree.error().message);
+    const std::string context =
+        "text: " + Json(text).dump(-1, ' ', false, Json::error_handler_t::replace) +
+        ", repeated members " +
+        (rules.repeated_member == RepeatedMember::refuse ? "refused" : "kept") +
+        (library ? "" : ", library: " + library.error().message);
+    ASSERT_EQ(scanned.has_value(), library.has_value()) << context;
+    EXPECT_EQ(members.has_value(), library.has_value() && library->is_object()) << context;
+    if (scanned) {
+      EXPECT_EQ(*scanned, *library) << context;
+      // Same types too: an integer stays an integer, an unsigned one unsigned.
+      EXPECT_EQ(scanned->dump(), library->dump()) << context;
+    }
   }
 }
 
