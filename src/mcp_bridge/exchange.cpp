@@ -78,14 +78,19 @@ asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
     std::error_code ec = co_await connect_while_pending(socket, *endpoint, connection->expired);
     // No half-close after the line: the app answers after one line, not at the end of the
     // stream. A write that takes nothing ends the exchange: waiting for room would repeat it.
+    // Written at once where the socket has room, as it nearly always has: a write that
+    // completes on the spot costs no trip through the loop.
     for (std::string_view rest = *request_line; !ec && !rest.empty();) {
-      auto [write_ec, written] =
-          co_await socket.async_write_some(asio::buffer(rest.data(), rest.size()), no_throw);
-      if (!write_ec && written == 0) {
+      const std::size_t written = socket.write_some(asio::buffer(rest.data(), rest.size()), ec);
+      if (ec == asio::error::would_block) {
+        auto [wait_ec] = co_await socket.async_wait(asio::socket_base::wait_write, no_throw);
+        ec = wait_ec;
+        continue;
+      }
+      if (!ec && written == 0) {
         co_return tl::unexpected(
             BridgeError{BridgeErrorKind::write_zero, {}, "failed to write whole buffer"});
       }
-      ec = write_ec;
       rest.remove_prefix(written);
     }
     std::string().swap(*request_line);  // sent: a call waiting for its answer keeps no copy
