@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
+#include <forward_list>
 
 #include "json_text/utf8.hpp"
 
@@ -47,7 +47,11 @@ constexpr auto plain_in_string = [] {
 class Scanner {
  public:
   Scanner(std::string_view text, const ReadRules& rules)
-      : at_(text.data()), end_(text.data() + text.size()), rules_(rules) {}
+      : at_(text.data()), end_(text.data() + text.size()), rules_(rules) {
+    if (rules.repeated_member == RepeatedMember::refuse) {
+      keys_.reserve(32);  // one allocation for the names of most texts
+    }
+  }
 
   std::optional<Json> whole_value() {
     skip_bom();
@@ -249,7 +253,7 @@ class Scanner {
         // Rare: the quoted name, checked just now, decoded by the library.
         const std::string_view quoted(start - 1, written.size() + 2);
         keys_.push_back(
-            decoded_keys_.emplace_back(nlohmann::json::parse(quoted).get<std::string>()));
+            decoded_keys_.emplace_front(nlohmann::json::parse(quoted).get<std::string>()));
       }
     }
     skip_space();
@@ -466,7 +470,7 @@ class Scanner {
   bool escaped_ = false;    // the last string read held an escape
   // The names of the objects being read, innermost last; only under RepeatedMember::refuse.
   std::vector<std::string_view> keys_;
-  std::deque<std::string> decoded_keys_;  // the names written with escapes, decoded
+  std::forward_list<std::string> decoded_keys_;  // the names written with escapes, decoded
 };
 
 }  // namespace
