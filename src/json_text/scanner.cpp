@@ -78,29 +78,22 @@ class Scanner {
       return std::nullopt;
     }
     const std::size_t first_key = keys_.size();
-    skip_space();
-    if (!take('}')) {
-      do {
-        skip_space();
-        std::string name;
-        if (!key(&name)) {
-          return std::nullopt;
-        }
-        skip_space();
-        const char* value_start = at_;
-        const std::size_t spaces_before = spaces_;
-        if (!value()) {
-          return std::nullopt;
-        }
-        members.push_back({std::move(name), std::string_view(value_start, at_ - value_start),
-                           spaces_ != spaces_before});
-        skip_space();
-      } while (take(','));
-      if (!take('}')) {
-        return std::nullopt;
+    const bool read = items('}', [&] {
+      std::string name;
+      if (!key(&name)) {
+        return false;
       }
-    }
-    if (!close_object(first_key)) {
+      skip_space();
+      const char* value_start = at_;
+      const std::size_t spaces_before = spaces_;
+      if (!value()) {
+        return false;
+      }
+      members.push_back({std::move(name), std::string_view(value_start, at_ - value_start),
+                         spaces_ != spaces_before});
+      return true;
+    });
+    if (!read || !close_object(first_key)) {
       return std::nullopt;
     }
     skip_space();
@@ -111,6 +104,23 @@ class Scanner {
   }
 
  private:
+  // Items separated by commas up to `close`, each read by `item` from its first token.
+  template <class Item>
+  bool items(char close, Item item) {
+    skip_space();
+    if (take(close)) {
+      return true;
+    }
+    do {
+      skip_space();
+      if (!item()) {
+        return false;
+      }
+      skip_space();
+    } while (take(','));
+    return take(close);
+  }
+
   // The library's reader passes over a byte order mark at the start.
   void skip_bom() { (void)literal("\xEF\xBB\xBF"); }
 
@@ -175,60 +185,48 @@ class Scanner {
     }
   }
 
-  bool object(Json* out) {
+  // One level deeper; `out`, when given, becomes an empty container whose contents are given.
+  template <class Contents>
+  bool open(Json* out, Contents*& contents) {
     if (!open()) {
       return false;
     }
-    Json::object_t* members = nullptr;
     if (out != nullptr) {
-      *out = Json::object();
-      members = &out->get_ref<Json::object_t&>();
+      *out = Contents{};
+      contents = &out->get_ref<Contents&>();
+    }
+    return true;
+  }
+
+  bool object(Json* out) {
+    Json::object_t* members = nullptr;
+    if (!open(out, members)) {
+      return false;
     }
     const std::size_t first_key = keys_.size();
-    skip_space();
-    if (!take('}')) {
-      std::string name;
-      do {
-        skip_space();
-        if (!key(members != nullptr ? &name : nullptr)) {
-          return false;
-        }
-        skip_space();
-        // A repeated name, where allowed, keeps its last value.
-        if (!value(members != nullptr ? &(*members)[std::move(name)] : nullptr)) {
-          return false;
-        }
-        name.clear();
-        skip_space();
-      } while (take(','));
-      if (!take('}')) {
-        return false;
-      }
-    }
-    return close_object(first_key);
+    std::string name;
+    return items('}',
+                 [&] {
+                   if (!key(members != nullptr ? &name : nullptr)) {
+                     return false;
+                   }
+                   skip_space();
+                   // A repeated name, where allowed, keeps its last value.
+                   Json* slot = members != nullptr ? &(*members)[std::move(name)] : nullptr;
+                   name.clear();
+                   return value(slot);
+                 }) &&
+           close_object(first_key);
   }
 
   bool array(Json* out) {
-    if (!open()) {
+    Json::array_t* elements = nullptr;
+    if (!open(out, elements)) {
       return false;
     }
-    Json::array_t* elements = nullptr;
-    if (out != nullptr) {
-      *out = Json::array();
-      elements = &out->get_ref<Json::array_t&>();
-    }
-    skip_space();
-    if (!take(']')) {
-      do {
-        skip_space();
-        if (!value(elements != nullptr ? &elements->emplace_back() : nullptr)) {
-          return false;
-        }
-        skip_space();
-      } while (take(','));
-      if (!take(']')) {
-        return false;
-      }
+    if (!items(']',
+               [&] { return value(elements != nullptr ? &elements->emplace_back() : nullptr); })) {
+      return false;
     }
     --depth_;
     return true;
