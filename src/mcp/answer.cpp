@@ -2,24 +2,35 @@
 
 #include <utility>
 
-
 namespace mcp {
 namespace {
 
-// Serialises into the end of `line` without a temporary copy: an answer may be megabytes long.
-void append_json(std::string& line, const Json& value) {
-  nlohmann::detail::serializer<Json> serializer(
-      nlohmann::detail::output_adapter<char, std::string>(line), ' ',
-      Json::error_handler_t::replace);
-  serializer.dump(value, false, false, 0);
-}
+// Writes values and text into the end of one line without temporary copies (an answer may be
+// megabytes long), with one serializer for the whole line.
+class LineText {
+ public:
+  explicit LineText(std::string& line)
+      : line_(line),
+        serializer_(nlohmann::detail::output_adapter<char, std::string>(line), ' ',
+                    Json::error_handler_t::replace) {}
 
-// The members sort as "error" < "id" < "jsonrpc" < "result", as in a dumped object.
-void append_id(std::string& line, const Json& id) {
-  line += "\"id\":";
-  append_json(line, id);
-  line += ",\"jsonrpc\":\"2.0\"";
-}
+  LineText& json(const Json& value) {
+    serializer_.dump(value, false, false, 0);
+    return *this;
+  }
+  LineText& text(std::string_view text) {
+    line_ += text;
+    return *this;
+  }
+  // The members sort as "error" < "id" < "jsonrpc" < "result", as in a dumped object.
+  LineText& id_and_version(const Json& id) {
+    return text("\"id\":").json(id).text(",\"jsonrpc\":\"2.0\"");
+  }
+
+ private:
+  std::string& line_;
+  nlohmann::detail::serializer<Json> serializer_;
+};
 
 }  // namespace
 
@@ -33,49 +44,41 @@ Json error_answer(Json id, const JsonRpcError& error) {
 
 std::string to_line(const Json& message) {
   std::string line;
-  append_json(line, message);
-  line.push_back('\n');
+  LineText(line).json(message).text("\n");
   return line;
 }
 
 std::string success_line(const Json& id, const ResultBody& result) {
-  std::string line = "{";
-  append_id(line, id);
-  line += ",\"result\":";
-  append_json(line, result.tree);
+  std::string line;
+  if (result.spliced) {
+    line.reserve(result.spliced->second.text().size() + 128);
+  }
+  LineText out(line);
+  out.text("{").id_and_version(id).text(",\"result\":").json(result.tree);
   if (result.spliced) {
     const auto& [name, value] = *result.spliced;
     line.pop_back();  // the tree's closing brace
-    if (!result.tree.empty()) {
-      line += ',';
-    }
-    line += '"';
-    line += name;  // a member name of the protocol's, nothing to escape
-    line += "\":";
-    line += value.text();
-    line += '}';
+    // A member name of the protocol's: nothing to escape.
+    out.text(result.tree.empty() ? "\"" : ",\"")
+        .text(name)
+        .text("\":")
+        .text(value.text())
+        .text("}");
   }
-  line += "}\n";
+  out.text("}\n");
   return line;
 }
 
 std::string spliced_success_line(const Json& id, std::string_view result_text) {
   std::string line;
   line.reserve(result_text.size() + 48);
-  line += '{';
-  append_id(line, id);
-  line += ",\"result\":";
-  line += result_text;
-  line += "}\n";
+  LineText(line).text("{").id_and_version(id).text(",\"result\":").text(result_text).text("}\n");
   return line;
 }
 
 std::string error_line(const Json& id, const JsonRpcError& error) {
-  std::string line = "{\"error\":";
-  append_json(line, error.to_json());
-  line += ',';
-  append_id(line, id);
-  line += "}\n";
+  std::string line;
+  LineText(line).text("{\"error\":").json(error.to_json()).text(",").id_and_version(id).text("}\n");
   return line;
 }
 

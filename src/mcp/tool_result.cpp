@@ -49,7 +49,10 @@ ToolResult ToolResult::structured(json_text::CompactJson value) {
 }
 
 ResultBody ToolResult::to_result(const Era& era) && {
-  Json result = {{"content", std::move(content)}, {"isError", is_error}};
+  Json result(Json::value_t::object);
+  auto& members = result.get_ref<Json::object_t&>();
+  members.emplace("content", std::move(content));
+  members.emplace("isError", is_error);
   if (!structured_content) {
     return result;
   }

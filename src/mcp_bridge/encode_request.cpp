@@ -59,9 +59,12 @@ struct KindMembers {
 tl::expected<std::string, std::string> encode_request(const BridgeRequest& request) {
   try {
     Line line(Line::value_t::object);
+    // Room for every member at once: a member's name is const, so growing would copy it.
+    line.get_ref<Line::object_t&>().reserve(4);
     Members members{line.get_ref<Line::object_t&>()};
     if (request.client) {
       Line client(Line::value_t::object);
+      client.get_ref<Line::object_t&>().reserve(2);
       Members client_members{client.get_ref<Line::object_t&>()};
       client_members.add("name", request.client->name);
       if (request.client->version) {
