@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include "json_text/scanner.hpp"
+#include "json_text/strict_reader.hpp"
 
 // A property the fuzzed code must keep; a broken one is reported like a crash.
 inline void fuzz_check(bool holds, const char* property) {
@@ -10,11 +14,6 @@ inline void fuzz_check(bool holds, const char* property) {
     std::abort();
   }
 }
-
-#include <string_view>
-
-#include "json_text/scanner.hpp"
-#include "json_text/strict_reader.hpp"
 
 // The scanner reads in place of the library's parser: both must take the same texts and build
 // the same trees, for either rule on repeated members.

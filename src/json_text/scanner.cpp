@@ -41,9 +41,9 @@ constexpr auto plain_in_string = [] {
   return plain;
 }();
 
-// A recursive-descent check of the JSON grammar as the library reads it, with the rules'
-// depth limit and repeated-member check. It only says yes or no: a refusal is explained by
-// the library's reader.
+// A recursive-descent reading of the JSON grammar as the library reads it, with the rules'
+// depth limit and repeated-member check, building a tree where one is asked for. A refusal is
+// only a no: the library's reader explains it.
 class Scanner {
  public:
   Scanner(std::string_view text, const ReadRules& rules)

@@ -12,8 +12,8 @@ namespace mcp {
 // A result as the session writes it: a tree, and at most one member whose value is text passed
 // on from elsewhere, written after the tree's members as it came instead of being rebuilt.
 struct ResultBody {
-  // Implicit: most results are trees.
   ResultBody() = default;
+  // Implicit: most results are trees.
   ResultBody(Json tree) : tree(std::move(tree)) {}
   // `tree` must be an object; `name` is written as it is, so it must need no escaping.
   ResultBody(Json tree, std::string name, json_text::CompactJson value)

@@ -32,11 +32,11 @@ struct Connection {
   bool expired = false;
 };
 
-}  // namespace
-
 BridgeError timed_out_error() {
   return {BridgeErrorKind::timed_out, {}, "app did not reply"};
 }
+
+}  // namespace
 
 template <class Reply>
 asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
@@ -76,10 +76,10 @@ asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
     // One frame for the whole conversation: a call in progress holds little.
     stream_protocol::socket& socket = connection->socket;
     std::error_code ec = co_await connect_while_pending(socket, *endpoint, connection->expired);
-    // No half-close after the line: the app answers after one line, not at the end of the
-    // stream. A write that takes nothing ends the exchange: waiting for room would repeat it.
-    // Written at once where the socket has room, as it nearly always has: a write that
-    // completes on the spot costs no trip through the loop.
+    // Written at once where the socket has room, as it nearly always has, so that the write
+    // costs no trip through the loop. A write that takes nothing ends the exchange: waiting
+    // for room would repeat it. No half-close after the line: the app answers after one line,
+    // not at the end of the stream.
     for (std::string_view rest = *request_line; !ec && !rest.empty();) {
       const std::size_t written = socket.write_some(asio::buffer(rest.data(), rest.size()), ec);
       if (ec == asio::error::would_block) {

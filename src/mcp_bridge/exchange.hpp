@@ -21,8 +21,6 @@ using Endpoint = asio::local::stream_protocol::endpoint;
 template <class Reply>
 using Decoder = tl::expected<Reply, std::string> (*)(std::string_view);
 
-BridgeError timed_out_error();
-
 // One exchange: `request.client` filled for `caller` when the exchange starts, the request
 // encoded, then one connection: connect, write the line, read the first answer line, decode it,
 // close, all within `limit`. Runs on the awaiting coroutine's executor, in one coroutine frame;
