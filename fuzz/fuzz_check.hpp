@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "json_text/json_writer.hpp"
 #include "json_text/scanner.hpp"
 #include "json_text/strict_reader.hpp"
 
@@ -13,6 +15,14 @@ inline void fuzz_check(bool holds, const char* property) {
     std::fprintf(stderr, "property broken: %s\n", property);
     std::abort();
   }
+}
+
+// The writer stands in for the library's serializer: it must write the same text.
+inline void check_writer_agrees(const nlohmann::json& value) {
+  std::string written;
+  json_text::JsonWriter(written, nlohmann::json::error_handler_t::replace).value(value);
+  fuzz_check(written == value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+             "the writer writes what the library writes");
 }
 
 // The scanner reads in place of the library's parser: both must take the same texts and build
@@ -27,6 +37,9 @@ inline void check_scanner_agrees(std::string_view text, std::size_t max_depth) {
                "the scanner takes exactly the texts the library takes");
     fuzz_check(!scanned || scanned->dump() == library->dump(),
                "the scanner builds the library's tree");
+    if (scanned) {
+      check_writer_agrees(*scanned);
+    }
     fuzz_check(json_text::scan_object(text, rules).has_value() ==
                    (library.has_value() && library->is_object()),
                "the scanner finds the members of exactly the objects the library takes");

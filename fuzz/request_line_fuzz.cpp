@@ -12,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   check_scanner_agrees(line, static_cast<std::size_t>(mcp::max_nesting_depth));
+  check_writer_agrees(nlohmann::json(line));  // any bytes as a string: escapes, invalid UTF-8
   const auto message = mcp::classify_line(line);
   if (!message) {
     return 0;

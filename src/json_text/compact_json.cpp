@@ -1,5 +1,7 @@
 #include "json_text/compact_json.hpp"
 
+#include "json_text/json_writer.hpp"
+
 namespace json_text {
 
 namespace {
@@ -11,7 +13,7 @@ bool is_json_space(char c) {
 }  // namespace
 
 CompactJson::CompactJson(const nlohmann::json& value)
-    : text_(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) {}
+    : text_(compact_text(value, nlohmann::json::error_handler_t::replace)) {}
 
 CompactJson CompactJson::from_checked_text(std::string_view text, bool spaced) {
   CompactJson value;

@@ -1,11 +1,13 @@
 #include "json_text/json_quoted.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json_text/json_writer.hpp"
 
 namespace json_text {
 
 std::string json_quoted(std::string_view text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string quoted;
+  JsonWriter(quoted, nlohmann::json::error_handler_t::replace).string(text);
+  return quoted;
 }
 
 }  // namespace json_text

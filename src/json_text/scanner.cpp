@@ -454,10 +454,28 @@ class Scanner {
       }
     }
     if (out != nullptr) {
-      // Integer or floating, signed or not, as the library reads the number.
-      *out = Json::parse(std::string_view(start, static_cast<std::size_t>(at_ - start)));
+      *out = number_value(std::string_view(start, static_cast<std::size_t>(at_ - start)));
     }
     return true;
+  }
+
+  // Integer or floating, signed or not, as the library reads the number. An integer of up to 18
+  // digits (every id a client sends) fits either type and is read here; the rest by the library.
+  static Json number_value(std::string_view text) {
+    const bool negative = text.front() == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.size() > 18 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return is_digit(c); })) {
+      return Json::parse(text);
+    }
+    std::int64_t magnitude = 0;
+    for (const char digit : digits) {
+      magnitude = magnitude * 10 + (digit - '0');
+    }
+    if (negative) {
+      return Json(static_cast<Json::number_integer_t>(-magnitude));
+    }
+    return Json(static_cast<Json::number_unsigned_t>(magnitude));
   }
 
   const char* at_;

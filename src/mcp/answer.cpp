@@ -2,24 +2,23 @@
 
 #include <utility>
 
+#include "json_text/json_writer.hpp"
+
 namespace mcp {
 namespace {
 
-// Writes values and text into the end of one line without temporary copies (an answer may be
-// megabytes long), with one serializer for the whole line.
+// One line written in place (an answer may be megabytes long); text that is not UTF-8 is
+// replaced, never refused, since an answer must go out.
 class LineText {
  public:
-  explicit LineText(std::string& line)
-      : line_(line),
-        serializer_(nlohmann::detail::output_adapter<char, std::string>(line), ' ',
-                    Json::error_handler_t::replace) {}
+  explicit LineText(std::string& line) : writer_(line, Json::error_handler_t::replace) {}
 
   LineText& json(const Json& value) {
-    serializer_.dump(value, false, false, 0);
+    writer_.value(value);
     return *this;
   }
   LineText& text(std::string_view text) {
-    line_ += text;
+    writer_.raw(text);
     return *this;
   }
   // The members sort as "error" < "id" < "jsonrpc" < "result", as in a dumped object.
@@ -28,8 +27,7 @@ class LineText {
   }
 
  private:
-  std::string& line_;
-  nlohmann::detail::serializer<Json> serializer_;
+  json_text::JsonWriter writer_;
 };
 
 }  // namespace

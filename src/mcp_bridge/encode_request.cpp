@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "json_text/json_writer.hpp"
 #include "json_text/library_message.hpp"
 #include "mcp_bridge/wire_codec.hpp"
 
@@ -9,47 +10,63 @@ namespace mcp_bridge {
 
 namespace {
 
-// The app expects the members in their declared order, which an object kept in insertion order
-// gives; objects inside "args" come over with their members sorted, as built.
-using Line = nlohmann::ordered_json;
+// Members in their declared order, which the app expects; objects inside "args" come over with
+// their members sorted, as built.
+class Line {
+ public:
+  explicit Line(std::string& text) : writer_(text, Json::error_handler_t::strict) {}
 
-// Writes into the end of `text` without a temporary copy: arguments may be megabytes long.
-void append_json(std::string& text, const Json& value) {
-  nlohmann::detail::serializer<Json> serializer(
-      nlohmann::detail::output_adapter<char, std::string>(text), ' ',
-      Json::error_handler_t::strict);
-  serializer.dump(value, false, false, 0);
-}
-
-// Appends members in order; each name is new, so none is looked up.
-struct Members {
-  Line::object_t& object;
-
-  Members& add(std::string_view name, Line value) {
-    object.emplace_back(std::string(name), std::move(value));
+  Line& member(std::string_view name) {
+    writer_.raw(first_ ? "\"" : ",\"").raw(name).raw("\":");
+    first_ = false;
     return *this;
   }
+  Line& member(std::string_view name, std::string_view text) {
+    member(name);
+    writer_.string(text);
+    return *this;
+  }
+  Line& value_member(std::string_view name, const Json& value) {
+    member(name);
+    writer_.value(value);
+    return *this;
+  }
+  Line& open() {
+    writer_.raw("{");
+    first_ = true;
+    return *this;
+  }
+  Line& close() {
+    writer_.raw("}");
+    first_ = false;
+    return *this;
+  }
+
+ private:
+  json_text::JsonWriter writer_;
+  bool first_ = true;
 };
 
 struct KindMembers {
-  Members members;
-  const Json*& args;  // the last member, written apart: it is not copied into the line's tree
+  Line& line;
 
-  void named_args(std::string_view tag, const std::string& name, const Json& arguments) const {
-    Members(members).add("kind", tag).add("name", name);
-    args = &arguments;
+  void operator()(const McpTool& k) const {
+    line.member("kind", "mcpTool").member("name", k.name).value_member("args", k.args);
   }
-  void operator()(const McpTool& k) const { named_args("mcpTool", k.name, k.args); }
-  void operator()(const ReadTool& k) const { named_args("readTool", k.name, k.args); }
-  void operator()(const McpPrompt& k) const { named_args("mcpPrompt", k.name, k.args); }
+  void operator()(const ReadTool& k) const {
+    line.member("kind", "readTool").member("name", k.name).value_member("args", k.args);
+  }
+  void operator()(const McpPrompt& k) const {
+    line.member("kind", "mcpPrompt").member("name", k.name).value_member("args", k.args);
+  }
   void operator()(const McpResourceRead& k) const {
-    Members(members).add("kind", "mcpResourceRead").add("uri", k.uri);
+    line.member("kind", "mcpResourceRead").member("uri", k.uri);
   }
-  void operator()(const McpResourceList&) const { Members(members).add("kind", "mcpResourceList"); }
+  void operator()(const McpResourceList&) const { line.member("kind", "mcpResourceList"); }
   void operator()(const StartImport& k) const {
-    Members(members).add("kind", "startImport").add("filePath", k.file_path);
+    line.member("kind", "startImport").member("filePath", k.file_path);
     if (k.title) {
-      Members(members).add("title", *k.title);
+      line.member("title", *k.title);
     }
   }
 };
@@ -58,33 +75,23 @@ struct KindMembers {
 
 tl::expected<std::string, std::string> encode_request(const BridgeRequest& request) {
   try {
-    Line line(Line::value_t::object);
-    // Room for every member at once: a member's name is const, so growing would copy it.
-    line.get_ref<Line::object_t&>().reserve(4);
-    Members members{line.get_ref<Line::object_t&>()};
+    std::string text;
+    text.reserve(256);  // most lines, in one allocation
+    Line line(text);
+    line.open();
     if (request.client) {
-      Line client(Line::value_t::object);
-      client.get_ref<Line::object_t&>().reserve(2);
-      Members client_members{client.get_ref<Line::object_t&>()};
-      client_members.add("name", request.client->name);
+      line.member("client").open().member("name", request.client->name);
       if (request.client->version) {
-        client_members.add("version", *request.client->version);
+        line.member("version", *request.client->version);
       }
-      members.add("client", std::move(client));
+      line.close();
     }
-    const Json* args = nullptr;
-    std::visit(KindMembers{members, args}, request.kind);
-    // Compact, escaped as JSON requires, non-ASCII as plain UTF-8; throws on invalid UTF-8.
-    std::string text = line.dump(-1, ' ', false, Line::error_handler_t::strict);
-    if (args != nullptr) {
-      text.pop_back();  // the closing brace, written again after "args"
-      text += R"(,"args":)";
-      append_json(text, *args);
-      text += '}';
-    }
+    std::visit(KindMembers{line}, request.kind);
+    line.close();
     text += '\n';
     return text;
   } catch (const std::exception& e) {
+    // Only text that is not valid UTF-8 is refused.
     return tl::unexpected("cannot encode the request: " +
                           json_text::json_library_message(e.what()));
   }

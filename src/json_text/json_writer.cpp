@@ -1,0 +1,128 @@
+#include "json_text/json_writer.hpp"
+
+#include <array>
+#include <charconv>
+
+#include "json_text/utf8.hpp"
+
+namespace json_text {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// What each byte becomes inside a string literal: empty for itself, else its escape. The
+// library writes the short escapes where JSON has them and \u00xx, lower-case, for the other
+// controls; every other byte, 0x7F and non-ASCII included, stands for itself.
+constexpr auto escapes = [] {
+  std::array<std::string_view, 256> escaped{};
+  constexpr std::string_view controls[0x20] = {
+      "\\u0000", "\\u0001", "\\u0002", "\\u0003", "\\u0004", "\\u0005", "\\u0006", "\\u0007",
+      "\\b",     "\\t",     "\\n",     "\\u000b", "\\f",     "\\r",     "\\u000e", "\\u000f",
+      "\\u0010", "\\u0011", "\\u0012", "\\u0013", "\\u0014", "\\u0015", "\\u0016", "\\u0017",
+      "\\u0018", "\\u0019", "\\u001a", "\\u001b", "\\u001c", "\\u001d", "\\u001e", "\\u001f"};
+  for (int c = 0; c < 0x20; ++c) {
+    escaped[c] = controls[c];
+  }
+  escaped['"'] = "\\\"";
+  escaped['\\'] = "\\\\";
+  return escaped;
+}();
+
+template <class Integer>
+void append_integer(std::string& out, Integer number) {
+  std::array<char, 24> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+  out.append(digits.data(), written.ptr);
+}
+
+}  // namespace
+
+JsonWriter& JsonWriter::string(std::string_view text) {
+  if (!is_valid_utf8(text)) {
+    by_library(Json(text));
+    return *this;
+  }
+  out_ += '"';
+  const char* run = text.data();
+  const char* const end = run + text.size();
+  for (const char* at = run; at != end; ++at) {
+    const std::string_view escape = escapes[static_cast<unsigned char>(*at)];
+    if (!escape.empty()) {
+      out_.append(run, at);
+      out_ += escape;
+      run = at + 1;
+    }
+  }
+  out_.append(run, end);
+  out_ += '"';
+  return *this;
+}
+
+JsonWriter& JsonWriter::value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::object: {
+      out_ += '{';
+      bool first = true;
+      for (const auto& [name, member] : value.get_ref<const Json::object_t&>()) {
+        if (!first) {
+          out_ += ',';
+        }
+        first = false;
+        string(name);
+        out_ += ':';
+        this->value(member);
+      }
+      out_ += '}';
+      break;
+    }
+    case Json::value_t::array: {
+      out_ += '[';
+      bool first = true;
+      for (const Json& element : value.get_ref<const Json::array_t&>()) {
+        if (!first) {
+          out_ += ',';
+        }
+        first = false;
+        this->value(element);
+      }
+      out_ += ']';
+      break;
+    }
+    case Json::value_t::string:
+      string(value.get_ref<const std::string&>());
+      break;
+    case Json::value_t::boolean:
+      out_ += value.get<bool>() ? "true" : "false";
+      break;
+    case Json::value_t::null:
+      out_ += "null";
+      break;
+    case Json::value_t::number_integer:
+      append_integer(out_, value.get<Json::number_integer_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      append_integer(out_, value.get<Json::number_unsigned_t>());
+      break;
+    default:  // floating point, with the library's shortest round-trip form, and the rest
+      by_library(value);
+      break;
+  }
+  return *this;
+}
+
+void JsonWriter::by_library(const Json& value) {
+  if (!library_) {
+    library_.emplace(nlohmann::detail::output_adapter<char, std::string>(out_), ' ',
+                     on_invalid_utf8_);
+  }
+  library_->dump(value, false, false, 0);
+}
+
+std::string compact_text(const Json& value, Json::error_handler_t on_invalid_utf8) {
+  std::string text;
+  JsonWriter(text, on_invalid_utf8).value(value);
+  return text;
+}
+
+}  // namespace json_text
