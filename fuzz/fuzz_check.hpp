@@ -40,8 +40,15 @@ inline void check_scanner_agrees(std::string_view text, std::size_t max_depth) {
     if (scanned) {
       check_writer_agrees(*scanned);
     }
-    fuzz_check(json_text::scan_object(text, rules).has_value() ==
-                   (library.has_value() && library->is_object()),
+    const auto members = json_text::scan_object(text, rules, json_text::MemberTrees::built);
+    fuzz_check(members.has_value() == (library.has_value() && library->is_object()),
                "the scanner finds the members of exactly the objects the library takes");
+    if (members) {
+      nlohmann::json rebuilt = nlohmann::json::object();
+      for (const json_text::ScannedMember& member : *members) {
+        rebuilt[member.name] = member.tree;
+      }
+      fuzz_check(rebuilt.dump() == library->dump(), "the members' trees make the library's object");
+    }
   }
 }

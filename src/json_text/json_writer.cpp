@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "json_text/string_bytes.hpp"
 #include "json_text/utf8.hpp"
 
 namespace json_text {
@@ -11,9 +12,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-// What each byte becomes inside a string literal: empty for itself, else its escape. The
-// library writes the short escapes where JSON has them and \u00xx, lower-case, for the other
-// controls; every other byte, 0x7F and non-ASCII included, stands for itself.
+// The escapes of the bytes that are not plain in a string: the short ones where JSON has them
+// and \u00xx, lower-case, for the other controls, as the library writes them.
 constexpr auto escapes = [] {
   std::array<std::string_view, 256> escaped{};
   constexpr std::string_view controls[0x20] = {
@@ -46,15 +46,15 @@ JsonWriter& JsonWriter::string(std::string_view text) {
   out_ += '"';
   const char* run = text.data();
   const char* const end = run + text.size();
-  for (const char* at = run; at != end; ++at) {
-    const std::string_view escape = escapes[static_cast<unsigned char>(*at)];
-    if (!escape.empty()) {
-      out_.append(run, at);
-      out_ += escape;
-      run = at + 1;
+  for (;;) {
+    const char* const escaped = skip_plain_string_bytes(run, end);
+    out_.append(run, escaped);
+    if (escaped == end) {
+      break;
     }
+    out_ += escapes[static_cast<unsigned char>(*escaped)];
+    run = escaped + 1;
   }
-  out_.append(run, end);
   out_ += '"';
   return *this;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <forward_list>
 
+#include "json_text/string_bytes.hpp"
 #include "json_text/utf8.hpp"
 
 namespace json_text {
@@ -31,15 +32,6 @@ int hex_value(char c) {
   }
   return -1;
 }
-
-// The bytes a string holds as they are: all but the controls, the quote and the backslash.
-constexpr auto plain_in_string = [] {
-  std::array<bool, 256> plain{};
-  for (int c = 0x20; c < 256; ++c) {
-    plain[c] = c != '"' && c != '\\';
-  }
-  return plain;
-}();
 
 // A recursive-descent reading of the JSON grammar as the library reads it, with the rules'
 // depth limit and repeated-member check, building a tree where one is asked for. A refusal is
@@ -67,13 +59,14 @@ class Scanner {
     return tree;
   }
 
-  std::optional<std::vector<ScannedMember>> object_members() {
+  std::optional<std::vector<ScannedMember>> object_members(MemberTrees trees) {
     skip_bom();
     skip_space();
     if (!take('{')) {
       return std::nullopt;
     }
     std::vector<ScannedMember> members;
+    members.reserve(4);  // the members of a message or an answer, in one allocation
     if (!open()) {
       return std::nullopt;
     }
@@ -86,11 +79,12 @@ class Scanner {
       skip_space();
       const char* value_start = at_;
       const std::size_t spaces_before = spaces_;
-      if (!value()) {
+      Json tree;
+      if (!value(trees == MemberTrees::built ? &tree : nullptr)) {
         return false;
       }
       members.push_back({std::move(name), std::string_view(value_start, at_ - value_start),
-                         spaces_ != spaces_before});
+                         spaces_ != spaces_before, std::move(tree)});
       return true;
     });
     if (!read || !close_object(first_key)) {
@@ -281,9 +275,7 @@ class Scanner {
   bool string(std::string* out) {
     const char* run = at_;
     for (;;) {
-      while (at_ != end_ && plain_in_string[static_cast<unsigned char>(*at_)]) {
-        ++at_;
-      }
+      at_ = skip_plain_string_bytes(at_, end_);
       if (at_ == end_ || static_cast<unsigned char>(*at_) < 0x20) {
         return false;
       }
@@ -498,14 +490,14 @@ std::optional<nlohmann::json> scan_json(std::string_view text, const ReadRules& 
   return Scanner(text, rules).whole_value();
 }
 
-std::optional<std::vector<ScannedMember>> scan_object(std::string_view text,
-                                                      const ReadRules& rules) {
+std::optional<std::vector<ScannedMember>> scan_object(std::string_view text, const ReadRules& rules,
+                                                      MemberTrees trees) {
   // UTF-8 is checked apart: inside strings every byte from 0x20 up is taken, and outside them
   // no byte above 0x7F is.
   if (!is_valid_utf8(text)) {
     return std::nullopt;
   }
-  return Scanner(text, rules).object_members();
+  return Scanner(text, rules).object_members(trees);
 }
 
 }  // namespace json_text

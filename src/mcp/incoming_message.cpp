@@ -1,7 +1,9 @@
 #include "mcp/incoming_message.hpp"
 
 #include <utility>
+#include <vector>
 
+#include "json_text/scanner.hpp"
 #include "json_text/strict_reader.hpp"
 #include "mcp/answer.hpp"
 #include "mcp/json_rpc_error.hpp"
@@ -36,39 +38,30 @@ bool blank(std::string_view line) {
   return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
-}  // namespace
-
-std::optional<Incoming> classify_line(std::string_view line, int max_depth) {
-  if (blank(line)) {
-    return std::nullopt;
+// The value of the last member named `name`, or null.
+Json* last_member(std::vector<json_text::ScannedMember>& members, std::string_view name) {
+  for (auto member = members.rbegin(); member != members.rend(); ++member) {
+    if (member->name == name) {
+      return &member->tree;
+    }
   }
-  // A member named twice keeps its last value, as clients have always seen it.
-  const json_text::ReadRules rules{static_cast<std::size_t>(max_depth),
-                                   json_text::RepeatedMember::keep_last};
-  auto message = json_text::read_json(line, rules);
-  if (!message) {
-    return parse_error(cut_detail(message.error().message));
-  }
-  return classify_message(std::move(*message));
+  return nullptr;
 }
 
-Incoming classify_message(Json message) {
-  if (!message.is_object()) {
-    return invalid_request(nullptr, "not a JSON object");
-  }
-  auto id = message.find("id");
-  const bool has_id = id != message.end();
+Incoming classify_members(std::vector<json_text::ScannedMember>& message) {
+  Json* id = last_member(message, "id");
+  const bool has_id = id != nullptr;
   const bool valid_id = has_id && (id->is_string() || id->is_number());
-  Json echoed_id = valid_id ? *id : Json(nullptr);
+  Json echoed_id = valid_id ? std::move(*id) : Json(nullptr);
 
-  auto version = message.find("jsonrpc");
-  if (version == message.end() || *version != "2.0") {
+  Json* version = last_member(message, "jsonrpc");
+  if (version == nullptr || *version != "2.0") {
     return invalid_request(std::move(echoed_id), "\"jsonrpc\" is not \"2.0\"");
   }
 
-  auto method = message.find("method");
-  if (method == message.end()) {
-    if (message.contains("result") || message.contains("error")) {
+  Json* method = last_member(message, "method");
+  if (method == nullptr) {
+    if (last_member(message, "result") != nullptr || last_member(message, "error") != nullptr) {
       return Response{std::move(echoed_id)};
     }
     return invalid_request(std::move(echoed_id),
@@ -78,7 +71,7 @@ Incoming classify_message(Json message) {
     return invalid_request(std::move(echoed_id), "\"method\" is not a string");
   }
   Json params;
-  if (auto found = message.find("params"); found != message.end()) {
+  if (Json* found = last_member(message, "params")) {
     if (!found->is_object() && !found->is_array() && !found->is_null()) {
       return invalid_request(std::move(echoed_id), "\"params\" is neither an object nor an array");
     }
@@ -92,6 +85,27 @@ Incoming classify_message(Json message) {
     return invalid_request(nullptr, "\"id\" is neither a string nor a number");
   }
   return Request{std::move(echoed_id), std::move(name), std::move(params)};
+}
+
+}  // namespace
+
+std::optional<Incoming> classify_line(std::string_view line, int max_depth) {
+  if (blank(line)) {
+    return std::nullopt;
+  }
+  // A member named twice keeps its last value, as clients have always seen it.
+  const json_text::ReadRules rules{static_cast<std::size_t>(max_depth),
+                                   json_text::RepeatedMember::keep_last};
+  // A message's members are read one by one, with no tree for the message itself.
+  if (auto members = json_text::scan_object(line, rules, json_text::MemberTrees::built)) {
+    return classify_members(*members);
+  }
+  // Not an object the scanner takes: the reader says what is wrong, if anything is.
+  auto message = json_text::read_json(line, rules);
+  if (!message) {
+    return parse_error(cut_detail(message.error().message));
+  }
+  return invalid_request(nullptr, "not a JSON object");
 }
 
 Invalid oversized_line(std::size_t max_line_bytes) {

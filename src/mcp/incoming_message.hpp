@@ -42,9 +42,6 @@ using Incoming = std::variant<Request, Notification, Response, Invalid>;
 // answer; JSON that is no JSON-RPC message gives -32600.
 std::optional<Incoming> classify_line(std::string_view line, int max_depth = max_nesting_depth);
 
-// A parsed JSON value as a message.
-Incoming classify_message(Json message);
-
 // The answer to a line longer than the reader accepts.
 Invalid oversized_line(std::size_t max_line_bytes);
 

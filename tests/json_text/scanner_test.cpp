@@ -21,7 +21,7 @@ void expect_agreement(const std::string& text) {
   for (const ReadRules& rules : {refusing, keeping_last}) {
     const auto library = read_json_with_library(text, rules);
     const auto scanned = scan_json(text, rules);
-    const auto members = scan_object(text, rules);
+    const auto members = scan_object(text, rules, MemberTrees::built);
     const std::string context =
         "text: " + Json(text).dump(-1, ' ', false, Json::error_handler_t::replace) +
         ", repeated members " +
@@ -33,6 +33,16 @@ void expect_agreement(const std::string& text) {
       EXPECT_EQ(*scanned, *library) << context;
       // Same types too: an integer stays an integer, an unsigned one unsigned.
       EXPECT_EQ(scanned->dump(), library->dump()) << context;
+    }
+    if (members) {
+      // Each member's tree is its value's; set in order, later names over earlier ones, they
+      // make the library's object.
+      Json rebuilt = Json::object();
+      for (const ScannedMember& member : *members) {
+        EXPECT_EQ(member.tree.dump(), Json::parse(member.value).dump()) << context;
+        rebuilt[member.name] = member.tree;
+      }
+      EXPECT_EQ(rebuilt.dump(), library->dump()) << context;
     }
   }
 }
@@ -138,6 +148,7 @@ TEST(ScanObject, GivesEachMemberDecodedNameAndItsValueText) {
   EXPECT_EQ((*members)[0].value, R"("x")");
   EXPECT_EQ((*members)[1].name, "value");
   EXPECT_EQ((*members)[1].value, R"({ "b" : [1, 2] })");
+  EXPECT_TRUE((*members)[1].tree.is_null()) << "no tree where none was asked for";
 }
 
 TEST(CompactJson, DropsWhiteSpaceOutsideStringsOnly) {
