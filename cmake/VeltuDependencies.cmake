@@ -14,7 +14,10 @@ target_include_directories(veltu_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_include_directories(veltu_asio INTERFACE ${PROJECT_SOURCE_DIR}/src)
 # Asio picks aligned_alloc or operator new by whether a standard header came before its own,
 # which differs between files; one choice everywhere keeps its allocation and release matched.
-set(veltu_asio_definitions ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC)
+# A call in progress is a chain of a few coroutine frames and operations; each thread keeps
+# that many freed blocks of each kind for the next call instead of Asio's default two.
+set(veltu_asio_definitions ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC
+                           ASIO_RECYCLING_ALLOCATOR_CACHE_SIZE=8)
 veltu_asio_coroutine_definitions(${ASIO_INCLUDE_DIR} "${veltu_asio_definitions}" coroutine_definitions)
 target_compile_definitions(veltu_asio INTERFACE ${veltu_asio_definitions} ${coroutine_definitions})
 target_link_libraries(veltu_asio INTERFACE Threads::Threads)

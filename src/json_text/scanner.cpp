@@ -127,6 +127,10 @@ class Scanner {
   }
 
   void skip_space() {
+    // Most texts are compact: every byte of white space is below '!', a token's first is not.
+    if (at_ != end_ && static_cast<unsigned char>(*at_) > ' ') {
+      return;
+    }
     const char* start = at_;
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
       ++at_;
@@ -259,7 +263,9 @@ class Scanner {
     }
     const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(first_key);
     bool repeated = false;
-    if (keys_.end() - first <= 8) {
+    // Names of one object mostly differ in length, which each comparison looks at first: up to
+    // a few dozen members, comparing every pair is cheaper than sorting.
+    if (keys_.end() - first <= 24) {
       for (auto key = first; key != keys_.end() && !repeated; ++key) {
         repeated = std::find(key + 1, keys_.end(), *key) != keys_.end();
       }

@@ -14,8 +14,8 @@ inline bool is_valid_utf8(std::string_view bytes) {
   return !invalid_utf8_offset(bytes);
 }
 
-// `text` without the Unicode white space (White_Space property) at either end.
-// `text` must be valid UTF-8.
+// `text` without the Unicode white space (White_Space property) at either end. Only whole,
+// well-formed sequences are taken off: a byte that is not UTF-8 stays, and ends the trimming.
 std::string_view trim_unicode_whitespace(std::string_view text);
 
 }  // namespace json_text

@@ -120,18 +120,20 @@ asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
     if (ec) {
       co_return system_failure(ec);
     }
-    if (const auto offset = json_text::invalid_utf8_offset(line)) {
-      co_return tl::unexpected(
-          BridgeError{BridgeErrorKind::invalid_data,
-                      {},
-                      "the answer is not valid UTF-8 (byte " + std::to_string(*offset) + ")"});
-    }
+    // Text that is not UTF-8 fails every decoder, which checks it anyway; only then is it
+    // looked for again, to be named as the reason.
     auto decoded = decode(json_text::trim_unicode_whitespace(line));
     // The limit covers decoding too.
     if (std::chrono::steady_clock::now() > deadline) {
       co_return tl::unexpected(timed_out_error());
     }
     if (!decoded) {
+      if (const auto offset = json_text::invalid_utf8_offset(line)) {
+        co_return tl::unexpected(
+            BridgeError{BridgeErrorKind::invalid_data,
+                        {},
+                        "the answer is not valid UTF-8 (byte " + std::to_string(*offset) + ")"});
+      }
       co_return tl::unexpected(
           BridgeError{BridgeErrorKind::invalid_data, {}, std::move(decoded).error()});
     }

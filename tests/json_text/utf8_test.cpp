@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "\xe2\x80\x8bx\xe2\x80\x8b"},
                       TrimCase{"UnitSeparatorKept", "\x1fx\x1f", "\x1fx\x1f"},
                       TrimCase{"MongolianVowelSeparatorKept", "\xe1\xa0\x8ex", "\xe1\xa0\x8ex"},
-                      TrimCase{"MultiByteTextAtEnds", " 会議 ", "会議"}),
+                      TrimCase{"MultiByteTextAtEnds", " 会議 ", "会議"},
+                      TrimCase{"InvalidBytesStayAndStopTheTrimming", " \xff\xc2\xa0x\xe2\x80 ",
+                               "\xff\xc2\xa0x\xe2\x80"}),
     test_support::case_name);
 
 }  // namespace
