@@ -24,11 +24,14 @@ tl::unexpected<BridgeError> system_failure(const std::error_code& ec) {
   return tl::unexpected(BridgeError{BridgeErrorKind::io, ec, ec.message()});
 }
 
-// The connection and whether its deadline passed. Shared with the deadline's handler, which
-// may run after the exchange has ended.
+// The connection, its deadline and whether that passed. The deadline's handler may run after
+// the exchange has ended, so it holds the connection weakly: the connection closes, and its
+// deadline is let go, as soon as the exchange ends.
 struct Connection {
-  explicit Connection(const asio::any_io_executor& executor) : socket(executor) {}
+  Connection(const asio::any_io_executor& executor, std::chrono::steady_clock::time_point deadline)
+      : socket(executor), clock(executor, deadline) {}
   stream_protocol::socket socket;
+  asio::steady_timer clock;
   bool expired = false;
 };
 
@@ -63,14 +66,14 @@ asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
   }
   try {
     const auto executor = co_await asio::this_coro::executor;
-    const auto connection = std::make_shared<Connection>(executor);
-    // At the deadline the connection's waits end as aborted; the connection closes when the
-    // last of this frame and the handler lets it go.
-    asio::steady_timer clock(executor, deadline);
-    clock.async_wait([connection](std::error_code ec) {
-      if (!ec) {
-        connection->expired = true;
-        connection->socket.cancel(ec);
+    // Held apart from the frame, which stays small enough to be reused by the next call.
+    const auto connection = std::make_shared<Connection>(executor, deadline);
+    // At the deadline the connection's waits end as aborted.
+    connection->clock.async_wait([weak = std::weak_ptr(connection)](std::error_code ec) {
+      const auto alive = weak.lock();
+      if (!ec && alive) {
+        alive->expired = true;
+        alive->socket.cancel(ec);
       }
     });
     // One frame for the whole conversation: a call in progress holds little.
