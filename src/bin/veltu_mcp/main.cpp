@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
 
   std::optional<asio::io_context> loop;
   try {
-    loop.emplace(1);
+    // One thread runs the loop and does all its I/O; the helper threads for files and
+    // terminals only post to it, so the loop's queue keeps its lock and the I/O needs none.
+    loop.emplace(ASIO_CONCURRENCY_HINT_UNSAFE_IO);
   } catch (const std::exception&) {
     write_to_stderr("Failed building the Runtime\n");
     return 1;
