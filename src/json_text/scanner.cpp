@@ -278,10 +278,23 @@ class Scanner {
   }
 
   // After the opening quote; on success after the closing one. Decodes into `out` if given.
+  // A string without escapes, nearly every one, is read here; the rest apart.
   bool string(std::string* out) {
     const char* run = at_;
+    at_ = skip_plain_string_bytes(at_, end_);
+    if (at_ != end_ && *at_ == '"') {
+      if (out != nullptr) {
+        out->append(run, at_);
+      }
+      ++at_;
+      return true;
+    }
+    return string_with_escapes(run, out);
+  }
+
+  // From `run`, the start of the string's plain text not yet taken, to the stop `at_` found.
+  [[gnu::noinline]] bool string_with_escapes(const char* run, std::string* out) {
     for (;;) {
-      at_ = skip_plain_string_bytes(at_, end_);
       if (at_ == end_ || static_cast<unsigned char>(*at_) < 0x20) {
         return false;
       }
@@ -298,6 +311,7 @@ class Scanner {
         return false;
       }
       run = at_;
+      at_ = skip_plain_string_bytes(at_, end_);
     }
   }
 
