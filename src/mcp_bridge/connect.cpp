@@ -35,35 +35,47 @@ std::error_code pending_connection_error(int fd) {
 
 }  // namespace
 
-asio::awaitable<std::error_code> connect_while_pending(
-    asio::local::stream_protocol::socket& socket,
-    const asio::local::stream_protocol::endpoint& endpoint, const bool& given_up) {
+std::error_code open_and_connect(asio::local::stream_protocol::socket& socket,
+                                 const asio::local::stream_protocol::endpoint& endpoint) {
   std::error_code ec;
   socket.open(endpoint.protocol(), ec);
   if (!ec) {
     socket.non_blocking(true, ec);
   }
   if (ec) {
-    co_return ec;
+    return ec;
   }
   // Asio's own connect cannot be used: it takes EAGAIN for a connection in progress and
   // reports the still unconnected socket as connected.
+  if (::connect(socket.native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size())) ==
+      0) {
+    return {};
+  }
+  return system_error(errno);
+}
+
+bool connection_pending(const std::error_code& attempt) {
+  return attempt == std::errc::operation_in_progress || attempt == std::errc::interrupted ||
+         attempt == std::errc::resource_unavailable_try_again ||
+         attempt == std::errc::operation_would_block;
+}
+
+asio::awaitable<std::error_code> connect_while_pending(
+    asio::local::stream_protocol::socket& socket,
+    const asio::local::stream_protocol::endpoint& endpoint, std::error_code attempt,
+    const bool& given_up) {
+  std::error_code ec;
   asio::steady_timer pause(socket.get_executor());
   auto next_pause = first_pause;
   for (;;) {
-    if (::connect(socket.native_handle(), endpoint.data(),
-                  static_cast<socklen_t>(endpoint.size())) == 0) {
-      co_return std::error_code{};
-    }
-    const int error = errno;
-    if (error == EINPROGRESS || error == EINTR) {
+    if (attempt == std::errc::operation_in_progress || attempt == std::errc::interrupted) {
       // The connection completes in the background; the socket turns writable when it has.
       co_await socket.async_wait(asio::socket_base::wait_write,
                                  asio::redirect_error(asio::use_awaitable, ec));
       co_return ec ? ec : pending_connection_error(socket.native_handle());
     }
-    if (error != EAGAIN && error != EWOULDBLOCK) {
-      co_return system_error(error);
+    if (!connection_pending(attempt)) {
+      co_return attempt;
     }
     pause.expires_after(next_pause);
     co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
@@ -74,6 +86,10 @@ asio::awaitable<std::error_code> connect_while_pending(
       co_return asio::error::operation_aborted;
     }
     next_pause = std::min(next_pause * 2, longest_pause);
+    attempt = ::connect(socket.native_handle(), endpoint.data(),
+                        static_cast<socklen_t>(endpoint.size())) == 0
+                  ? std::error_code{}
+                  : system_error(errno);
   }
 }
 

@@ -78,7 +78,10 @@ asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
     });
     // One frame for the whole conversation: a call in progress holds little.
     stream_protocol::socket& socket = connection->socket;
-    std::error_code ec = co_await connect_while_pending(socket, *endpoint, connection->expired);
+    std::error_code ec = open_and_connect(socket, *endpoint);
+    if (connection_pending(ec)) {
+      ec = co_await connect_while_pending(socket, *endpoint, ec, connection->expired);
+    }
     // Written at once where the socket has room, as it nearly always has, so that the write
     // costs no trip through the loop. A write that takes nothing ends the exchange: waiting
     // for room would repeat it. No half-close after the line: the app answers after one line,
