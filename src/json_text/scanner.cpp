@@ -231,8 +231,8 @@ class Scanner {
   }
 
   // A member name and its colon. The name is kept, decoded, for the repeated-member check and
-  // for the caller when `name` is given.
-  bool key(std::string* name) {
+  // for the caller when `name` is given. Inlined where it is read: names are the commonest token.
+  [[gnu::always_inline]] bool key(std::string* name) {
     if (!take('"')) {
       return false;
     }
