@@ -39,6 +39,13 @@ void append_integer(std::string& out, Integer number) {
 }  // namespace
 
 JsonWriter& JsonWriter::string(std::string_view text) {
+  // Nearly every string of a message is plain ASCII, written as it is.
+  if (skip_plain_ascii_bytes(text.data(), text.data() + text.size()) == text.data() + text.size()) {
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
+    return *this;
+  }
   if (!is_valid_utf8(text)) {
     by_library(Json(text));
     return *this;

@@ -28,23 +28,41 @@ constexpr std::uint64_t not_plain_marks(std::uint64_t eight) {
   return below(eight ^ (ones * '"'), 1) | below(eight ^ (ones * '\\'), 1) | below(eight, 0x20);
 }
 
-// The first byte from `at` that is not plain, or `end`; eight bytes at a time where the first
-// in memory is the lowest.
-inline const char* skip_plain_string_bytes(const char* at, const char* end) {
+namespace string_bytes_detail {
+
+template <bool AsciiOnly>
+const char* skip_plain(const char* at, const char* end) {
+  constexpr std::uint64_t highs = 0x8080808080808080;
   if constexpr (std::endian::native == std::endian::little) {
     std::uint64_t eight = 0;
     while (end - at >= 8) {
       std::memcpy(&eight, at, 8);
-      if (const std::uint64_t marks = not_plain_marks(eight); marks != 0) {
+      const std::uint64_t marks = not_plain_marks(eight) | (AsciiOnly ? eight & highs : 0);
+      if (marks != 0) {
         return at + std::countr_zero(marks) / 8;
       }
       at += 8;
     }
   }
-  while (at != end && plain_in_string[static_cast<unsigned char>(*at)]) {
+  while (at != end && plain_in_string[static_cast<unsigned char>(*at)] &&
+         (!AsciiOnly || static_cast<unsigned char>(*at) < 0x80)) {
     ++at;
   }
   return at;
+}
+
+}  // namespace string_bytes_detail
+
+// The first byte from `at` that is not plain, or `end`; eight bytes at a time where the first
+// in memory is the lowest.
+inline const char* skip_plain_string_bytes(const char* at, const char* end) {
+  return string_bytes_detail::skip_plain<false>(at, end);
+}
+
+// The same, stopping at a byte above 0x7F too: the text before needs neither an escape nor a
+// UTF-8 check.
+inline const char* skip_plain_ascii_bytes(const char* at, const char* end) {
+  return string_bytes_detail::skip_plain<true>(at, end);
 }
 
 }  // namespace json_text

@@ -24,6 +24,12 @@ std::error_code system_error(int number) {
   return {number, std::system_category()};
 }
 
+// Errors are compared by number, as the system gave them: connect's error comes from errno.
+bool in_progress(const std::error_code& attempt) {
+  return attempt.category() == std::system_category() &&
+         (attempt.value() == EINPROGRESS || attempt.value() == EINTR);
+}
+
 std::error_code pending_connection_error(int fd) {
   int error = 0;
   socklen_t length = sizeof error;
@@ -55,9 +61,11 @@ std::error_code open_and_connect(asio::local::stream_protocol::socket& socket,
 }
 
 bool connection_pending(const std::error_code& attempt) {
-  return attempt == std::errc::operation_in_progress || attempt == std::errc::interrupted ||
-         attempt == std::errc::resource_unavailable_try_again ||
-         attempt == std::errc::operation_would_block;
+  if (attempt.category() != std::system_category()) {
+    return false;
+  }
+  const int number = attempt.value();
+  return in_progress(attempt) || number == EAGAIN || number == EWOULDBLOCK;
 }
 
 asio::awaitable<std::error_code> connect_while_pending(
@@ -68,7 +76,7 @@ asio::awaitable<std::error_code> connect_while_pending(
   asio::steady_timer pause(socket.get_executor());
   auto next_pause = first_pause;
   for (;;) {
-    if (attempt == std::errc::operation_in_progress || attempt == std::errc::interrupted) {
+    if (in_progress(attempt)) {
       // The connection completes in the background; the socket turns writable when it has.
       co_await socket.async_wait(asio::socket_base::wait_write,
                                  asio::redirect_error(asio::use_awaitable, ec));

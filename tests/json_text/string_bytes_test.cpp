@@ -14,9 +14,14 @@ TEST(SkipPlainStringBytes, StopsAtTheFirstByteThatIsNotPlainWhereverItStands) {
     for (std::size_t place = 0; place < 19; ++place) {
       std::string text(19, 'a');
       text[place] = static_cast<char>(byte);
-      const char* stop = skip_plain_string_bytes(text.data(), text.data() + text.size());
-      EXPECT_EQ(static_cast<std::size_t>(stop - text.data()), plain ? text.size() : place)
+      const char* begin = text.data();
+      const char* end = begin + text.size();
+      const auto stop = [&](const char* at) { return static_cast<std::size_t>(at - begin); };
+      EXPECT_EQ(stop(skip_plain_string_bytes(begin, end)), plain ? text.size() : place)
           << "byte " << byte << " at " << place;
+      EXPECT_EQ(stop(skip_plain_ascii_bytes(begin, end)),
+                plain && byte < 0x80 ? text.size() : place)
+          << "byte " << byte << " at " << place << ", ASCII only";
     }
   }
 }
