@@ -281,7 +281,7 @@ class Scanner {
   // A string without escapes, nearly every one, is read here; the rest apart.
   bool string(std::string* out) {
     const char* run = at_;
-    at_ = skip_plain_string_bytes(at_, end_);
+    at_ = skip_plain_ascii_bytes(at_, end_);
     if (at_ != end_ && *at_ == '"') {
       if (out != nullptr) {
         out->append(run, at_);
@@ -293,9 +293,23 @@ class Scanner {
   }
 
   // From `run`, the start of the string's plain text not yet taken, to the stop `at_` found.
+  // Text beyond ASCII is checked here, sequence by sequence: outside strings the grammar takes
+  // no byte above 0x7F, so no other check of the whole text is needed.
   [[gnu::noinline]] bool string_with_escapes(const char* run, std::string* out) {
     for (;;) {
-      if (at_ == end_ || static_cast<unsigned char>(*at_) < 0x20) {
+      if (at_ == end_) {
+        return false;
+      }
+      if (static_cast<unsigned char>(*at_) >= 0x80) {
+        const std::size_t length =
+            utf8_sequence_length(std::string_view(at_, static_cast<std::size_t>(end_ - at_)));
+        if (length == 0) {
+          return false;
+        }
+        at_ = skip_plain_ascii_bytes(at_ + length, end_);
+        continue;
+      }
+      if (static_cast<unsigned char>(*at_) < 0x20) {
         return false;
       }
       if (out != nullptr) {
@@ -311,7 +325,7 @@ class Scanner {
         return false;
       }
       run = at_;
-      at_ = skip_plain_string_bytes(at_, end_);
+      at_ = skip_plain_ascii_bytes(at_, end_);
     }
   }
 
@@ -504,19 +518,11 @@ class Scanner {
 }  // namespace
 
 std::optional<nlohmann::json> scan_json(std::string_view text, const ReadRules& rules) {
-  if (!is_valid_utf8(text)) {
-    return std::nullopt;
-  }
   return Scanner(text, rules).whole_value();
 }
 
 std::optional<std::vector<ScannedMember>> scan_object(std::string_view text, const ReadRules& rules,
                                                       MemberTrees trees) {
-  // UTF-8 is checked apart: inside strings every byte from 0x20 up is taken, and outside them
-  // no byte above 0x7F is.
-  if (!is_valid_utf8(text)) {
-    return std::nullopt;
-  }
   return Scanner(text, rules).object_members(trees);
 }
 

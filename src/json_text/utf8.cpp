@@ -72,6 +72,10 @@ bool ascii_word_at(std::string_view text, std::size_t i) {
 
 }  // namespace
 
+std::size_t utf8_sequence_length(std::string_view bytes) {
+  return bytes.empty() ? 0 : sequence_length(bytes, 0);
+}
+
 std::optional<std::size_t> invalid_utf8_offset(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     if (i + 8 <= bytes.size() && ascii_word_at(bytes, i)) {

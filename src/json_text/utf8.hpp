@@ -10,6 +10,9 @@ namespace json_text {
 // forms, surrogates and code points above U+10FFFF are ill-formed); nullopt when all is valid.
 std::optional<std::size_t> invalid_utf8_offset(std::string_view bytes);
 
+// The length of the well-formed sequence `bytes` starts with, or 0 when it starts with none.
+std::size_t utf8_sequence_length(std::string_view bytes);
+
 inline bool is_valid_utf8(std::string_view bytes) {
   return !invalid_utf8_offset(bytes);
 }
