@@ -52,12 +52,12 @@ std::string success_line(const Json& id, const ResultBody& result) {
     line.reserve(result.spliced->second.text().size() + 128);
   }
   LineText out(line);
-  out.text("{").id_and_version(id).text(",\"result\":").json(result.tree);
+  out.text("{").id_and_version(id).text(",\"result\":").json(result.tree());
   if (result.spliced) {
     const auto& [name, value] = *result.spliced;
     line.pop_back();  // the tree's closing brace
     // A member name of the protocol's: nothing to escape.
-    out.text(result.tree.empty() ? "\"" : ",\"")
+    out.text(result.tree().empty() ? "\"" : ",\"")
         .text(name)
         .text("\":")
         .text(value.text())

@@ -11,25 +11,43 @@ namespace mcp {
 
 // A result as the session writes it: a tree, and at most one member whose value is text passed
 // on from elsewhere, written after the tree's members as it came instead of being rebuilt.
-struct ResultBody {
+class ResultBody {
+ public:
   ResultBody() = default;
   // Implicit: most results are trees.
-  ResultBody(Json tree) : tree(std::move(tree)) {}
+  ResultBody(Json tree) : own_tree_(std::move(tree)) {}
   // `tree` must be an object; `name` is written as it is, so it must need no escaping.
   ResultBody(Json tree, std::string name, json_text::CompactJson value)
-      : tree(std::move(tree)), spliced(std::in_place, std::move(name), std::move(value)) {}
+      : spliced(std::in_place, std::move(name), std::move(value)), own_tree_(std::move(tree)) {}
+  // As above, with a tree that is borrowed, not copied: one built once, which outlives every
+  // answer.
+  ResultBody(const Json* shared_tree, std::string name, json_text::CompactJson value)
+      : spliced(std::in_place, std::move(name), std::move(value)), shared_tree_(shared_tree) {}
 
-  Json tree;
-  std::optional<std::pair<std::string, json_text::CompactJson>> spliced;
+  const Json& tree() const { return shared_tree_ != nullptr ? *shared_tree_ : own_tree_; }
+  // The tree to change; a borrowed one is copied first.
+  Json& tree_to_change() {
+    if (shared_tree_ != nullptr) {
+      own_tree_ = *shared_tree_;
+      shared_tree_ = nullptr;
+    }
+    return own_tree_;
+  }
 
   // The whole result as one tree, for readers that inspect it.
   Json to_tree() const {
-    Json whole = tree;
+    Json whole = tree();
     if (spliced) {
       whole[spliced->first] = spliced->second.tree();
     }
     return whole;
   }
+
+  std::optional<std::pair<std::string, json_text::CompactJson>> spliced;
+
+ private:
+  Json own_tree_;
+  const Json* shared_tree_ = nullptr;
 };
 
 }  // namespace mcp

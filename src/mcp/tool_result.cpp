@@ -49,6 +49,14 @@ ToolResult ToolResult::structured(json_text::CompactJson value) {
 }
 
 ResultBody ToolResult::to_result(const Era& era) && {
+  if (structured_content && content.empty() && !is_error) {
+    if (const StructuredShape shape = shape_for(era, *structured_content);
+        !shape.text_copy && shape.structured_content) {
+      // The commonest answer of all: a value alone. Its members beside the value never change.
+      static const Json value_alone = {{"content", Json::array()}, {"isError", false}};
+      return ResultBody(&value_alone, "structuredContent", std::move(*structured_content));
+    }
+  }
   Json result(Json::value_t::object);
   auto& members = result.get_ref<Json::object_t&>();
   members.emplace("content", std::move(content));

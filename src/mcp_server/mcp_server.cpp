@@ -203,7 +203,7 @@ const std::string* McpServer::fixed_result(std::string_view method, const mcp::E
       const mcp::Result<mcp::ResultBody> modern =
           finish(mcp::ResultBody(result), mcp::era::Modern{}, fixed_answer);
       return FixedResult{name, legacy_too ? std::optional(result.dump()) : std::nullopt,
-                         modern->tree.dump()};
+                         modern->tree().dump()};
     };
     fixed_results_ = {
         serialise("tools/list", tools_list_result_, true),
@@ -232,7 +232,8 @@ mcp::Result<mcp::ResultBody> McpServer::finish(mcp::Result<mcp::ResultBody> resu
   if (!result) {
     return tl::unexpected(mcp::modern_error(std::move(result.error())));
   }
-  result->tree = mcp::modern_result(std::move(result->tree), server_info(), cache);
+  Json& tree = result->tree_to_change();
+  tree = mcp::modern_result(std::move(tree), server_info(), cache);
   return result;
 }
 
@@ -268,8 +269,8 @@ asio::awaitable<mcp::Result<mcp::ResultBody>> McpServer::call_tool(Json params,
   }
   Json arguments = take_member(params, "arguments");
   params = nullptr;  // `name` is no longer needed: a call in progress keeps no request tree
-  ToolOutcome outcome = co_await entry->handler(*this, caller_of(era), entry->descriptor.name,
-                                                std::move(arguments));
+  ToolOutcome outcome =
+      co_await entry->handler(*this, caller_of(era), entry->descriptor.name, std::move(arguments));
   if (!outcome) {
     co_return answer(tl::unexpected(std::move(outcome.error())));
   }
