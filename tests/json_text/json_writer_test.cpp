@@ -16,6 +16,8 @@ std::string library_text(const Json& value, Handler handler) {
   return value.dump(-1, ' ', false, handler);
 }
 
+constexpr char controls[] = "controls \0 \x01 \b \t \n \x0b \f \r \x1f \x7f";
+
 // Values of every type and the texts the writer escapes itself or leaves to the library.
 std::vector<Json> sample_values() {
   return {
@@ -36,7 +38,7 @@ std::vector<Json> sample_values() {
       "",
       "plain",
       "say \"hi\" \\ bye / slash",
-      std::string("controls \0 \x01 \b \t \n \x0b \f \r \x1f \x7f", 30),
+      std::string(controls, sizeof controls - 1),
       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\x99",
       "bad \xff byte",
       "surrogate \xed\xa0\x80",
