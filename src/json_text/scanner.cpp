@@ -278,7 +278,7 @@ class Scanner {
   }
 
   // After the opening quote; on success after the closing one. Decodes into `out` if given.
-  // A string without escapes, nearly every one, is read here; the rest apart.
+  // A string of plain ASCII, nearly every one, is read here; escapes and other text apart.
   bool string(std::string* out) {
     const char* run = at_;
     at_ = skip_plain_ascii_bytes(at_, end_);
@@ -289,13 +289,13 @@ class Scanner {
       ++at_;
       return true;
     }
-    return string_with_escapes(run, out);
+    return rest_of_string(run, out);
   }
 
   // From `run`, the start of the string's plain text not yet taken, to the stop `at_` found.
   // Text beyond ASCII is checked here, sequence by sequence: outside strings the grammar takes
   // no byte above 0x7F, so no other check of the whole text is needed.
-  [[gnu::noinline]] bool string_with_escapes(const char* run, std::string* out) {
+  [[gnu::noinline]] bool rest_of_string(const char* run, std::string* out) {
     for (;;) {
       if (at_ == end_) {
         return false;
