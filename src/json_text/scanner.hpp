@@ -29,9 +29,9 @@ std::optional<nlohmann::json> scan_json(std::string_view text, const ReadRules& 
 // The members of the one JSON object `text` holds, checked by the same rules as read_json
 // (grammar, `rules`, valid UTF-8, nothing after the value) without building the object: a long
 // answer is read once, at a few instructions per byte, and member values become trees only
-// where `trees` asks. Nullopt for any text read_json would
-// refuse, and for any value but an object; read_json then tells what is wrong. A repeated name,
-// where the rules allow it, gives a member each time.
+// where `trees` asks. Nullopt for any text read_json would refuse, and for any value but an
+// object; read_json then tells what is wrong. A repeated name, where the rules allow it, gives
+// a member each time.
 std::optional<std::vector<ScannedMember>> scan_object(std::string_view text, const ReadRules& rules,
                                                       MemberTrees trees = MemberTrees::none);
 
