@@ -13,13 +13,14 @@ using namespace handshake_step;
 
 constexpr std::string_view initialize_method = "initialize";
 constexpr std::string_view initialized_method = "notifications/initialized";
+constexpr std::string_view empty_result = "{}";
 
 // The refusal of a legacy request that came before the session was ready for it.
 Answer awaiting(Json id, std::string_view awaited, const std::string& received) {
-  return Answer{error_answer(
+  return Answer{to_line(error_answer(
       std::move(id),
       JsonRpcError{error_code::invalid_request,
-                   "Expected " + std::string(awaited) + ", received " + received, std::nullopt})};
+                   "Expected " + std::string(awaited) + ", received " + received, std::nullopt}))};
 }
 
 std::optional<ClientInfo> client_of(const Json& initialize_params) {
@@ -34,7 +35,7 @@ std::optional<ClientInfo> client_of(const Json& initialize_params) {
 
 HandshakeStep Handshake::on_message(Incoming message) {
   if (auto* invalid = std::get_if<Invalid>(&message)) {
-    return Answer{std::move(invalid->answer)};
+    return Answer{to_line(invalid->answer)};
   }
   if (auto* request = std::get_if<Request>(&message)) {
     return on_request(std::move(*request));
@@ -50,13 +51,13 @@ HandshakeStep Handshake::on_request(Request request) {
   if (is_modern(request.params)) {
     auto era = modern_era_of(request.params);
     if (!era) {
-      return Answer{error_answer(std::move(request.id), era.error())};
+      return Answer{to_line(error_answer(std::move(request.id), era.error()))};
     }
     served_modern_ = true;
     return Dispatch{std::move(request), std::move(*era)};
   }
   if (request.method == "ping") {
-    return Answer{success_answer(std::move(request.id), Json::object())};
+    return Answer{spliced_success_line(request.id, empty_result)};
   }
   switch (phase_) {
     case Phase::awaiting_initialize:
@@ -70,7 +71,7 @@ HandshakeStep Handshake::on_request(Request request) {
         return call_initialize(std::move(request));
       }
       if (request.method == "logging/setLevel") {
-        return Answer{success_answer(std::move(request.id), Json::object())};
+        return Answer{spliced_success_line(request.id, empty_result)};
       }
       return awaiting(std::move(request.id), "initialized notification", request.method);
     case Phase::established:
@@ -124,7 +125,7 @@ HandshakeStep Handshake::on_server_description(Json description) {
       success_answer(*std::exchange(pending_id_, std::nullopt),
                      negotiated_initialize_result(std::move(description), pending_params_));
   pending_params_ = nullptr;
-  return Answer{std::move(answer)};
+  return Answer{to_line(answer)};
 }
 
 HandshakeStep Handshake::on_initialize_failed(std::string reason) {
@@ -136,7 +137,7 @@ HandshakeStep Handshake::on_initialize_failed(std::string reason) {
                              JsonRpcError{error_code::internal_error, reason, std::nullopt});
   pending_params_ = nullptr;
   if (!pending_opens_session_) {
-    return Answer{std::move(answer)};  // the session stands on its first initialize
+    return Answer{to_line(answer)};  // the session stands on its first initialize
   }
   phase_ = Phase::failed;
   return Abort{std::move(answer), failure::InitializeFailed{std::move(reason)}};

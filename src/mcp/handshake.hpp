@@ -14,9 +14,9 @@ namespace mcp {
 
 // What the session does with a message.
 namespace handshake_step {
-// Write this message.
+// Write this answer line (it ends with its line feed).
 struct Answer {
-  Json message;
+  std::string line;
 };
 // Ask the handler for its server description and hand it to Handshake::on_server_description
 // (or why there is none to Handshake::on_initialize_failed).

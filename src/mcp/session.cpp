@@ -139,7 +139,7 @@ class Runtime {
                          : handshake_.on_initialize_failed(std::move(description.error().message));
     }
     if (auto* answer = std::get_if<handshake_step::Answer>(&step)) {
-      writer_.write(to_line(answer->message));
+      writer_.write(std::move(answer->line));
     } else if (auto* dispatched = std::get_if<handshake_step::Dispatch>(&step)) {
       dispatch(std::move(dispatched->request), std::move(dispatched->era), line_bytes);
     } else if (auto* delivered = std::get_if<handshake_step::Deliver>(&step)) {

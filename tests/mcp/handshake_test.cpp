@@ -22,7 +22,7 @@ std::string describe(const std::optional<mcp::ClientInfo>& client) {
 
 std::string describe(const mcp::HandshakeStep& s) {
   if (auto* answer = std::get_if<step::Answer>(&s)) {
-    return "answer " + answer->message.dump();
+    return "answer " + answer->line.substr(0, answer->line.find('\n'));
   }
   if (auto* call = std::get_if<step::CallInitialize>(&s)) {
     return "initialize for " + describe(call->client);
