@@ -461,7 +461,8 @@ class Scanner {
     } else if (at_ == end_ || *at_ < '1' || *at_ > '9' || !digits()) {
       return false;
     }
-    if (take('.') && !digits()) {
+    const bool fraction = take('.');
+    if (fraction && !digits()) {
       return false;
     }
     if (take('e') || take('E')) {
@@ -480,18 +481,18 @@ class Scanner {
       }
     }
     if (out != nullptr) {
-      *out = number_value(std::string_view(start, static_cast<std::size_t>(at_ - start)));
+      *out = number_value(std::string_view(start, static_cast<std::size_t>(at_ - start)),
+                          !fraction && !exponent);
     }
     return true;
   }
 
   // Integer or floating, signed or not, as the library reads the number. An integer of up to 18
   // digits (every id a client sends) fits either type and is read here; the rest by the library.
-  static Json number_value(std::string_view text) {
+  static Json number_value(std::string_view text, bool integer) {
     const bool negative = text.front() == '-';
     const std::string_view digits = text.substr(negative ? 1 : 0);
-    if (digits.size() > 18 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return is_digit(c); })) {
+    if (!integer || digits.size() > 18) {
       return Json::parse(text);
     }
     std::int64_t magnitude = 0;

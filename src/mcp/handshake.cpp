@@ -16,11 +16,11 @@ constexpr std::string_view initialized_method = "notifications/initialized";
 constexpr std::string_view empty_result = "{}";
 
 // The refusal of a legacy request that came before the session was ready for it.
-Answer awaiting(Json id, std::string_view awaited, const std::string& received) {
-  return Answer{to_line(error_answer(
-      std::move(id),
+Answer awaiting(const Json& id, std::string_view awaited, const std::string& received) {
+  return Answer{error_line(
+      id,
       JsonRpcError{error_code::invalid_request,
-                   "Expected " + std::string(awaited) + ", received " + received, std::nullopt}))};
+                   "Expected " + std::string(awaited) + ", received " + received, std::nullopt})};
 }
 
 std::optional<ClientInfo> client_of(const Json& initialize_params) {
@@ -51,7 +51,7 @@ HandshakeStep Handshake::on_request(Request request) {
   if (is_modern(request.params)) {
     auto era = modern_era_of(request.params);
     if (!era) {
-      return Answer{to_line(error_answer(std::move(request.id), era.error()))};
+      return Answer{error_line(request.id, era.error())};
     }
     served_modern_ = true;
     return Dispatch{std::move(request), std::move(*era)};
@@ -65,7 +65,7 @@ HandshakeStep Handshake::on_request(Request request) {
         phase_ = Phase::initializing;
         return call_initialize(std::move(request));
       }
-      return awaiting(std::move(request.id), "initialize request", request.method);
+      return awaiting(request.id, "initialize request", request.method);
     case Phase::awaiting_initialized:
       if (request.method == initialize_method) {
         return call_initialize(std::move(request));
@@ -73,7 +73,7 @@ HandshakeStep Handshake::on_request(Request request) {
       if (request.method == "logging/setLevel") {
         return Answer{spliced_success_line(request.id, empty_result)};
       }
-      return awaiting(std::move(request.id), "initialized notification", request.method);
+      return awaiting(request.id, "initialized notification", request.method);
     case Phase::established:
       if (request.method == initialize_method) {
         return call_initialize(std::move(request));
@@ -85,7 +85,7 @@ HandshakeStep Handshake::on_request(Request request) {
   }
   // The session hands no messages over while the first description is awaited or after a
   // failure; should one come, it is refused like any other early request.
-  return awaiting(std::move(request.id), "initialize request", request.method);
+  return awaiting(request.id, "initialize request", request.method);
 }
 
 HandshakeStep Handshake::on_notification(Notification notification) {

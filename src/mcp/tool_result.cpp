@@ -1,5 +1,6 @@
 #include "mcp/tool_result.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "mcp/protocol_version.hpp"
@@ -49,26 +50,24 @@ ToolResult ToolResult::structured(json_text::CompactJson value) {
 }
 
 ResultBody ToolResult::to_result(const Era& era) && {
-  if (structured_content && content.empty() && !is_error) {
-    if (const StructuredShape shape = shape_for(era, *structured_content);
-        !shape.text_copy && shape.structured_content) {
-      // The commonest answer of all: a value alone. Its members beside the value never change.
-      static const Json value_alone = {{"content", Json::array()}, {"isError", false}};
-      return ResultBody(&value_alone, "structuredContent", std::move(*structured_content));
-    }
+  const std::optional<StructuredShape> shape =
+      structured_content ? std::optional(shape_for(era, *structured_content)) : std::nullopt;
+  if (shape && !shape->text_copy && shape->structured_content && content.empty() && !is_error) {
+    // The commonest answer of all: a value alone. Its members beside the value never change.
+    static const Json value_alone = {{"content", Json::array()}, {"isError", false}};
+    return ResultBody(&value_alone, "structuredContent", std::move(*structured_content));
   }
   Json result(Json::value_t::object);
   auto& members = result.get_ref<Json::object_t&>();
   members.emplace("content", std::move(content));
   members.emplace("isError", is_error);
-  if (!structured_content) {
+  if (!shape) {
     return result;
   }
-  const StructuredShape shape = shape_for(era, *structured_content);
-  if (shape.text_copy) {
+  if (shape->text_copy) {
     result["content"].push_back(text_item(structured_content->text()));
   }
-  if (!shape.structured_content) {
+  if (!shape->structured_content) {
     return result;
   }
   // Sorts after every other member of a result, as in a written tree.

@@ -30,6 +30,17 @@ bool in_progress(const std::error_code& attempt) {
          (attempt.value() == EINPROGRESS || attempt.value() == EINTR);
 }
 
+// One non-blocking attempt on an open socket. Asio's own connect cannot be used: it takes
+// EAGAIN for a connection in progress and reports the still unconnected socket as connected.
+std::error_code connect_once(asio::local::stream_protocol::socket& socket,
+                             const asio::local::stream_protocol::endpoint& endpoint) {
+  if (::connect(socket.native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size())) ==
+      0) {
+    return {};
+  }
+  return system_error(errno);
+}
+
 std::error_code pending_connection_error(int fd) {
   int error = 0;
   socklen_t length = sizeof error;
@@ -48,16 +59,7 @@ std::error_code open_and_connect(asio::local::stream_protocol::socket& socket,
   if (!ec) {
     socket.non_blocking(true, ec);
   }
-  if (ec) {
-    return ec;
-  }
-  // Asio's own connect cannot be used: it takes EAGAIN for a connection in progress and
-  // reports the still unconnected socket as connected.
-  if (::connect(socket.native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size())) ==
-      0) {
-    return {};
-  }
-  return system_error(errno);
+  return ec ? ec : connect_once(socket, endpoint);
 }
 
 bool connection_pending(const std::error_code& attempt) {
@@ -94,10 +96,7 @@ asio::awaitable<std::error_code> connect_while_pending(
       co_return asio::error::operation_aborted;
     }
     next_pause = std::min(next_pause * 2, longest_pause);
-    attempt = ::connect(socket.native_handle(), endpoint.data(),
-                        static_cast<socklen_t>(endpoint.size())) == 0
-                  ? std::error_code{}
-                  : system_error(errno);
+    attempt = connect_once(socket, endpoint);
   }
 }
 

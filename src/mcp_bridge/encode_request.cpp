@@ -50,15 +50,12 @@ class Line {
 struct KindMembers {
   Line& line;
 
-  void operator()(const McpTool& k) const {
-    line.member("kind", "mcpTool").member("name", k.name).value_member("args", k.args);
+  void named_args(std::string_view tag, const std::string& name, const Json& args) const {
+    line.member("kind", tag).member("name", name).value_member("args", args);
   }
-  void operator()(const ReadTool& k) const {
-    line.member("kind", "readTool").member("name", k.name).value_member("args", k.args);
-  }
-  void operator()(const McpPrompt& k) const {
-    line.member("kind", "mcpPrompt").member("name", k.name).value_member("args", k.args);
-  }
+  void operator()(const McpTool& k) const { named_args("mcpTool", k.name, k.args); }
+  void operator()(const ReadTool& k) const { named_args("readTool", k.name, k.args); }
+  void operator()(const McpPrompt& k) const { named_args("mcpPrompt", k.name, k.args); }
   void operator()(const McpResourceRead& k) const {
     line.member("kind", "mcpResourceRead").member("uri", k.uri);
   }

@@ -16,8 +16,8 @@ namespace mcp_bridge {
 
 using Endpoint = asio::local::stream_protocol::endpoint;
 
-// Reads the first line of an app's answer, checked for UTF-8 and trimmed of Unicode white
-// space, into a reply, or says why it cannot.
+// Reads the first line of an app's answer, trimmed of Unicode white space, into a reply, or says
+// why it cannot; text that is not UTF-8 it refuses.
 template <class Reply>
 using Decoder = tl::expected<Reply, std::string> (*)(std::string_view);
 
