@@ -4,14 +4,16 @@
 
 #include "mcp/answer.hpp"
 #include "mcp/json_rpc_error.hpp"
-#include "mcp/protocol_version.hpp"
+#include "mcp/stateless_request.hpp"
 
 namespace mcp {
 namespace {
 
 using namespace handshake_step;
 
-constexpr std::string_view initialize_method = "initialize";
+// Answered with an empty result while the initialized notification is awaited, though the
+// server offers no logging: clients set the level as soon as they are initialized.
+constexpr std::string_view set_level_method = "logging/setLevel";
 constexpr std::string_view initialized_method = "notifications/initialized";
 constexpr std::string_view empty_result = "{}";
 
@@ -48,37 +50,40 @@ HandshakeStep Handshake::on_message(Incoming message) {
 }
 
 HandshakeStep Handshake::on_request(Request request) {
-  if (is_modern(request.params)) {
-    auto era = modern_era_of(request.params);
-    if (!era) {
-      return Answer{error_line(request.id, era.error())};
+  if (names_revision(request.params)) {
+    auto context = stateless_context(request.params);
+    if (!context) {
+      return Answer{error_line(request.id, context.error())};
     }
-    served_modern_ = true;
-    return Dispatch{std::move(request), std::move(*era)};
+    served_stateless_ = true;
+    const MethodInfo* method = find_method(request.method);
+    return Dispatch{std::move(request), std::move(*context), method};
   }
-  if (request.method == "ping") {
-    return Answer{spliced_success_line(request.id, empty_result)};
+  const MethodInfo* method = find_method(request.method);
+  const bool initialize = method != nullptr && method->is_initialize;
+  if (method != nullptr && method->before_initialize) {
+    return dispatch(std::move(request), method);
   }
   switch (phase_) {
     case Phase::awaiting_initialize:
-      if (request.method == initialize_method) {
+      if (initialize) {
         phase_ = Phase::initializing;
         return call_initialize(std::move(request));
       }
       return awaiting(request.id, "initialize request", request.method);
     case Phase::awaiting_initialized:
-      if (request.method == initialize_method) {
+      if (initialize) {
         return call_initialize(std::move(request));
       }
-      if (request.method == "logging/setLevel") {
+      if (request.method == set_level_method) {
         return Answer{spliced_success_line(request.id, empty_result)};
       }
       return awaiting(request.id, "initialized notification", request.method);
     case Phase::established:
-      if (request.method == initialize_method) {
+      if (initialize) {
         return call_initialize(std::move(request));
       }
-      return Dispatch{std::move(request), era::Legacy{protocol_version_}};
+      return dispatch(std::move(request), method);
     case Phase::initializing:
     case Phase::failed:
       break;
@@ -88,8 +93,12 @@ HandshakeStep Handshake::on_request(Request request) {
   return awaiting(request.id, "initialize request", request.method);
 }
 
+HandshakeStep Handshake::dispatch(Request request, const MethodInfo* method) const {
+  return Dispatch{std::move(request), RequestContext{rules_, Requester{}}, method};
+}
+
 HandshakeStep Handshake::on_notification(Notification notification) {
-  if (phase_ == Phase::established || is_modern(notification.params)) {
+  if (phase_ == Phase::established || names_revision(notification.params)) {
     return Deliver{std::move(notification)};
   }
   if (phase_ == Phase::awaiting_initialized && notification.method == initialized_method) {
@@ -109,43 +118,26 @@ HandshakeStep Handshake::call_initialize(Request request) {
 HandshakeStep Handshake::on_server_description(Json description) {
   if (!pending_id_) {
     phase_ = Phase::failed;
-    return Abort{std::nullopt, failure::UnexpectedInitializeResponse{}};
-  }
-  if (!description.is_object()) {
-    return on_initialize_failed("the server description is not a JSON object");
+    return Abort{failure::UnexpectedInitializeResponse{}};
   }
   // A repeated initialize is negotiated like the first, but the session keeps its first
   // version and client.
+  Negotiated negotiated = negotiate(pending_params_);
   if (pending_opens_session_) {
     phase_ = Phase::awaiting_initialized;
     client_ = client_of(pending_params_);
-    protocol_version_ = negotiate_protocol_version(pending_params_);
+    rules_ = negotiated.rules;
+    protocol_version_ = negotiated.version;
   }
-  Json answer =
-      success_answer(*std::exchange(pending_id_, std::nullopt),
-                     negotiated_initialize_result(std::move(description), pending_params_));
+  description["protocolVersion"] = std::move(negotiated.version);
+  Json answer = success_answer(*std::exchange(pending_id_, std::nullopt), std::move(description));
   pending_params_ = nullptr;
   return Answer{to_line(answer)};
 }
 
-HandshakeStep Handshake::on_initialize_failed(std::string reason) {
-  if (!pending_id_) {
-    phase_ = Phase::failed;
-    return Abort{std::nullopt, failure::UnexpectedInitializeResponse{}};
-  }
-  Json answer = error_answer(*std::exchange(pending_id_, std::nullopt),
-                             JsonRpcError{error_code::internal_error, reason, std::nullopt});
-  pending_params_ = nullptr;
-  if (!pending_opens_session_) {
-    return Answer{to_line(answer)};  // the session stands on its first initialize
-  }
-  phase_ = Phase::failed;
-  return Abort{std::move(answer), failure::InitializeFailed{std::move(reason)}};
-}
-
 std::optional<SessionFailure> Handshake::on_end_of_input() {
   const Phase phase = std::exchange(phase_, Phase::failed);
-  if (phase == Phase::established || served_modern_) {
+  if (phase == Phase::established || served_stateless_) {
     return std::nullopt;
   }
   const bool before_initialize =

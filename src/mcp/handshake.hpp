@@ -5,9 +5,11 @@
 #include <variant>
 
 #include "mcp/client_info.hpp"
-#include "mcp/era.hpp"
 #include "mcp/incoming_message.hpp"
 #include "mcp/json.hpp"
+#include "mcp/method_table.hpp"
+#include "mcp/request_context.hpp"
+#include "mcp/revision.hpp"
 #include "mcp/session_failure.hpp"
 
 namespace mcp {
@@ -18,15 +20,17 @@ namespace handshake_step {
 struct Answer {
   std::string line;
 };
-// Ask the handler for its server description and hand it to Handshake::on_server_description
-// (or why there is none to Handshake::on_initialize_failed).
+// Tell the handler of the client and hand its server description to
+// Handshake::on_server_description.
 struct CallInitialize {
   std::optional<ClientInfo> client;
 };
-// Run the request as a task of its own and write its answer when ready.
+// Answer the request by the method table: `method` is its row, null for a method the server
+// does not offer.
 struct Dispatch {
   Request request;
-  Era era;
+  RequestContext context;
+  const MethodInfo* method;
 };
 // Hand the notification to the handler.
 struct Deliver {
@@ -36,9 +40,8 @@ struct Deliver {
 struct Established {};
 // Nothing to do.
 struct Ignore {};
-// The session cannot go on. `answer`, when present, is written first.
+// The session cannot go on.
 struct Abort {
-  std::optional<Json> answer;
   SessionFailure failure;
 };
 }  // namespace handshake_step
@@ -49,12 +52,12 @@ using HandshakeStep =
                  handshake_step::Abort>;
 
 // Which revision serves each message of a session, as a pure state machine: messages in,
-// steps out, no I/O inside. A request that names a modern revision in its metadata is served
+// steps out, no I/O inside. A request that names a stateless revision in its metadata is served
 // on its own at any time. Everything else follows the handshake: the first must be an
 // initialize request, then the client's initialized notification must come; meanwhile other
 // requests are refused with an error that says what is awaited (ping, and logging/setLevel
 // while the initialized notification is awaited, are answered) and notifications are ignored.
-// No message ends the session; only a failed server description does.
+// No message ends the session.
 class Handshake {
  public:
   enum class Phase { awaiting_initialize, initializing, awaiting_initialized, established, failed };
@@ -63,9 +66,8 @@ class Handshake {
   // After CallInitialize: the answer to the initialize request, its "protocolVersion" set by
   // negotiation with the client's request.
   HandshakeStep on_server_description(Json description);
-  HandshakeStep on_initialize_failed(std::string reason);
   // Input ended. Nothing when the session ended normally: it was established, or it served
-  // modern requests.
+  // stateless requests.
   std::optional<SessionFailure> on_end_of_input();
 
   Phase phase() const { return phase_; }
@@ -73,20 +75,24 @@ class Handshake {
   const std::optional<ClientInfo>& client() const { return client_; }
   // The version the session's first initialize request negotiated.
   const std::string& protocol_version() const { return protocol_version_; }
+  // The rules that serve the session's requests.
+  const Revision& rules() const { return *rules_; }
 
  private:
   HandshakeStep on_request(Request request);
   HandshakeStep on_notification(Notification notification);
   HandshakeStep call_initialize(Request request);
+  HandshakeStep dispatch(Request request, const MethodInfo* method) const;
 
   Phase phase_ = Phase::awaiting_initialize;
-  bool served_modern_ = false;
+  bool served_stateless_ = false;
   // The initialize request whose description is awaited, and whether it opens the session.
   std::optional<Json> pending_id_;
   Json pending_params_;
   bool pending_opens_session_ = false;
   std::optional<ClientInfo> client_;
   std::string protocol_version_;
+  const Revision* rules_ = &newest_offered_revision();
 };
 
 }  // namespace mcp

@@ -35,8 +35,6 @@ class InputSource {
   // later reads are not started.
   void stop();
 
-  bool in_loop() const { return descriptor_.has_value(); }
-
  private:
   struct Job {
     std::span<char> room;

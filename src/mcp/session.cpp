@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "mcp/answer.hpp"
+#include "mcp/fixed_answers.hpp"
 #include "mcp/handshake.hpp"
 #include "mcp/input_source.hpp"
+#include "mcp/json_members.hpp"
 #include "mcp/line_writer.hpp"
 #include "mcp/log.hpp"
 #include "mcp/requests_in_progress.hpp"
@@ -20,14 +22,9 @@ namespace {
 
 constexpr std::string_view cancelled_method = "notifications/cancelled";
 
-std::string text_member(const Json& object, const char* name) {
-  if (object.is_object()) {
-    auto found = object.find(name);
-    if (found != object.end() && found->is_string()) {
-      return found->get<std::string>();
-    }
-  }
-  return "(unknown)";
+std::string reason_of(const Json& cancel_params) {
+  const std::string* reason = string_member(cancel_params, "reason");
+  return reason != nullptr ? *reason : std::string("(unknown)");
 }
 
 void log_initialized(const Handshake& handshake) {
@@ -35,6 +32,17 @@ void log_initialized(const Handshake& handshake) {
   log()->info("session initialized: client {} {}, protocol {}", client ? client->name : "(unknown)",
               client && client->version ? *client->version : "(unknown)",
               handshake.protocol_version());
+}
+
+JsonRpcError method_not_found(std::string method) {
+  return JsonRpcError{error_code::method_not_found, std::move(method), std::nullopt};
+}
+
+// The answer to initialize, before the handshake sets "protocolVersion".
+Json initialize_result(const ServerDescription& description) {
+  return Json{{"capabilities", description.capabilities},
+              {"instructions", description.instructions},
+              {"serverInfo", description.server_info}};
 }
 
 JsonRpcError internal_error(std::string message) {
@@ -45,8 +53,10 @@ JsonRpcError internal_error(std::string message) {
 // runs every other request as a task of its own and owns the output channel.
 class Runtime {
  public:
-  Runtime(Handler& handler, asio::io_context& loop, int in_fd, int out_fd, SessionLimits limits)
+  Runtime(ServerHandler& handler, asio::io_context& loop, int in_fd, int out_fd,
+          SessionLimits limits)
       : handler_(handler),
+        fixed_answers_(handler),
         loop_(loop),
         limits_(limits),
         lines_(limits.max_line_bytes),
@@ -63,7 +73,8 @@ class Runtime {
   }
 
  private:
-  friend asio::awaitable<void> serve_request(Runtime&, RequestInProgress&, Request, Era);
+  friend asio::awaitable<void> serve_request(Runtime&, RequestInProgress&, const MethodInfo&,
+                                             Request, RequestContext);
 
   bool at_bound() const {
     return requests_.count() >= limits_.max_requests_in_progress ||
@@ -126,7 +137,7 @@ class Runtime {
 
   // Every message goes through the handshake, which decides what becomes of it. A
   // cancellation is acted on first, whatever the handshake's phase: it names a request that
-  // may already be in progress in either era.
+  // may already be in progress, in a session or on its own.
   void on_message(Incoming message, std::size_t line_bytes) {
     if (auto* notification = std::get_if<Notification>(&message);
         notification && notification->method == cancelled_method) {
@@ -134,38 +145,40 @@ class Runtime {
     }
     HandshakeStep step = handshake_.on_message(std::move(message));
     if (auto* call = std::get_if<handshake_step::CallInitialize>(&step)) {
-      Result<Json> description = handler_.initialize(call->client);
-      step = description ? handshake_.on_server_description(std::move(*description))
-                         : handshake_.on_initialize_failed(std::move(description.error().message));
+      handler_.on_initialize(call->client);
+      step = handshake_.on_server_description(initialize_result(handler_.description()));
     }
     if (auto* answer = std::get_if<handshake_step::Answer>(&step)) {
       writer_.write(std::move(answer->line));
     } else if (auto* dispatched = std::get_if<handshake_step::Dispatch>(&step)) {
-      dispatch(std::move(dispatched->request), std::move(dispatched->era), line_bytes);
+      dispatch(std::move(*dispatched), line_bytes);
     } else if (auto* delivered = std::get_if<handshake_step::Deliver>(&step)) {
       try {
-        handler_.handle_notification(delivered->notification.method,
-                                     delivered->notification.params);
+        handler_.on_notification(delivered->notification.method, delivered->notification.params);
       } catch (const std::exception& error) {
         log()->warn("notification {} failed: {}", delivered->notification.method, error.what());
       }
     } else if (std::holds_alternative<handshake_step::Established>(step)) {
       log_initialized(handshake_);
     } else if (auto* abort = std::get_if<handshake_step::Abort>(&step)) {
-      if (abort->answer) {
-        writer_.write(to_line(*abort->answer));
-      }
       end_input(std::move(abort->failure));
     }
   }
 
-  void dispatch(Request request, Era era, std::size_t line_bytes) {
-    if (const std::string* fixed = handler_.fixed_result(request.method, era)) {
-      writer_.write(spliced_success_line(request.id, *fixed));
+  void dispatch(handshake_step::Dispatch step, std::size_t line_bytes) {
+    const Revision& revision = *step.context.revision;
+    if (step.method == nullptr || !offered_in(*step.method, revision)) {
+      writer_.write(error_line(step.request.id,
+                               shape_error(revision, method_not_found(step.request.method))));
       return;
     }
-    RequestInProgress& entry = requests_.add(request.id, line_bytes);
-    starting_.push_back(Starting{&entry, std::move(request), std::move(era)});
+    if (step.method->fixed != nullptr) {
+      writer_.write(fixed_answers_.line(step.request.id, *step.method, revision));
+      return;
+    }
+    RequestInProgress& entry = requests_.add(step.request.id, line_bytes);
+    starting_.push_back(
+        Starting{&entry, step.method, std::move(step.request), std::move(step.context)});
   }
 
   // Requests start once the lines read with them have been taken, so that a cancellation that
@@ -179,7 +192,8 @@ class Runtime {
       }
       try {
         asio::co_spawn(loop_,
-                       serve_request(*this, entry, std::move(start.request), std::move(start.era)),
+                       serve_request(*this, entry, *start.method, std::move(start.request),
+                                     std::move(start.context)),
                        asio::bind_cancellation_slot(
                            entry.signal.slot(), [this, &entry](const std::exception_ptr& escaped) {
                              if (escaped) {
@@ -222,8 +236,7 @@ class Runtime {
     }
     requests_.for_each([&](RequestInProgress& request) {
       if (request.id == *id && request.cancellable && !request.cancelled) {
-        log()->info("request {} cancelled by the client: {}", id->dump(),
-                    text_member(params, "reason"));
+        log()->info("request {} cancelled by the client: {}", id->dump(), reason_of(params));
         abandon(request);
       }
     });
@@ -264,7 +277,8 @@ class Runtime {
     pump();
   }
 
-  Handler& handler_;
+  ServerHandler& handler_;
+  FixedAnswers fixed_answers_;
   asio::io_context& loop_;
   SessionLimits limits_;
   LineBuffer lines_;
@@ -280,20 +294,22 @@ class Runtime {
   bool pump_again_ = false;
   struct Starting {
     RequestInProgress* entry;
+    const MethodInfo* method;
     Request request;
-    Era era;
+    RequestContext context;
   };
   std::vector<Starting> starting_;  // taken in this pump, not yet started
 };
 
 // The task edge: whatever a request throws becomes its -32603 answer.
-asio::awaitable<void> serve_request(Runtime& runtime, RequestInProgress& entry, Request request,
-                                    Era era) {
+asio::awaitable<void> serve_request(Runtime& runtime, RequestInProgress& entry,
+                                    const MethodInfo& method, Request request,
+                                    RequestContext context) {
   const Json& id = entry.id;
   std::string line;
   try {
-    Result<ResultBody> result = co_await runtime.handler_.handle_request(
-        std::move(request.method), std::move(request.params), std::move(era));
+    Result<ResultBody> result =
+        co_await method.serve(runtime.handler_, std::move(request.params), std::move(context));
     line = result ? success_line(id, *result) : error_line(id, result.error());
   } catch (const std::exception& error) {
     line = error_line(id, internal_error(std::string("Internal error: ") + error.what()));
@@ -305,7 +321,7 @@ asio::awaitable<void> serve_request(Runtime& runtime, RequestInProgress& entry, 
 
 }  // namespace
 
-tl::expected<void, SessionFailure> serve_session(Handler& handler, asio::io_context& loop,
+tl::expected<void, SessionFailure> serve_session(ServerHandler& handler, asio::io_context& loop,
                                                  int in_fd, int out_fd, SessionLimits limits) {
   std::optional<Runtime> runtime;
   try {

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <tl/expected.hpp>
 
-#include "mcp/handler.hpp"
 #include "mcp/incoming_message.hpp"
 #include "mcp/line_buffer.hpp"
+#include "mcp/server_handler.hpp"
 #include "mcp/session_failure.hpp"
 
 namespace mcp {
@@ -36,7 +36,7 @@ struct SessionLimits {
 // The session is over when input has ended and every request in progress has been answered
 // and written, or at once when the client stops taking output (its requests are abandoned).
 // Fails when the handshake did not complete or reading the input failed.
-tl::expected<void, SessionFailure> serve_session(Handler& handler, asio::io_context& loop,
+tl::expected<void, SessionFailure> serve_session(ServerHandler& handler, asio::io_context& loop,
                                                  int in_fd, int out_fd, SessionLimits limits = {});
 
 }  // namespace mcp

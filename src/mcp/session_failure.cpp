@@ -16,16 +16,9 @@ struct Renderer {
   std::string operator()(const failure::UnexpectedInitializeResponse&) const {
     return "UnexpectedInitializeResponse";
   }
-  std::string operator()(const failure::InitializeFailed& f) const {
-    return "InitializeFailed(" + quoted(f.reason) + ")";
-  }
-  std::string operator()(const failure::UnsupportedProtocolVersion& f) const {
-    return "UnsupportedProtocolVersion(" + quoted(f.version) + ")";
-  }
   std::string operator()(const failure::TransportError& f) const {
     return "TransportError(error: " + quoted(f.error) + ", context: " + quoted(f.context) + ")";
   }
-  std::string operator()(const failure::Cancelled&) const { return "Cancelled"; }
 };
 
 }  // namespace

@@ -13,25 +13,15 @@ struct ConnectionClosed {
   std::string awaiting;
 };
 struct UnexpectedInitializeResponse {};
-// The handler could not produce the server description.
-struct InitializeFailed {
-  std::string reason;
-};
-struct UnsupportedProtocolVersion {
-  std::string version;
-};
 // The standard streams themselves failed.
 struct TransportError {
   std::string error;
   std::string context;
 };
-struct Cancelled {};
 }  // namespace failure
 
-using SessionFailure =
-    std::variant<failure::ConnectionClosed, failure::UnexpectedInitializeResponse,
-                 failure::InitializeFailed, failure::UnsupportedProtocolVersion,
-                 failure::TransportError, failure::Cancelled>;
+using SessionFailure = std::variant<failure::ConnectionClosed,
+                                    failure::UnexpectedInitializeResponse, failure::TransportError>;
 
 // The diagnostic form, e.g. ConnectionClosed("initialize request").
 std::string render(const SessionFailure& failure);

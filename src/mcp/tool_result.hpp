@@ -4,11 +4,12 @@
 #include <string>
 
 #include "json_text/compact_json.hpp"
-#include "mcp/era.hpp"
 #include "mcp/json.hpp"
-#include "mcp/result_body.hpp"
 
 namespace mcp {
+
+// A content item of type "text".
+Json text_item(std::string text);
 
 // The successful answer of a tool call; a tool that ran and failed says so with is_error.
 struct ToolResult {
@@ -22,13 +23,6 @@ struct ToolResult {
   static ToolResult error(std::string text);
   // No content items beside the structured value.
   static ToolResult structured(json_text::CompactJson value);
-
-  // The result as a client of `era` can read it. A structured value reaches every client:
-  // revisions before 2025-06-18 know no structured content and get the value as compact JSON
-  // text too; 2025-06-18 takes only an object as structured content, so any other value goes
-  // as that text alone; modern revisions take any value and, as they advise, the text beside.
-  // The structured value is spliced in as its text.
-  ResultBody to_result(const Era& era) &&;
 };
 
 }  // namespace mcp

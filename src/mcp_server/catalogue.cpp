@@ -2,11 +2,9 @@
 
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "mcp_server/action_points.hpp"
 #include "mcp_server/forward.hpp"
@@ -19,19 +17,6 @@
 
 namespace mcp_server {
 namespace {
-
-// In library mode the app answers long transcripts in parts, which the assistant must be told
-// how to page through.
-constexpr std::string_view get_transcript_library_mode =
-    "Returns a meeting's transcript as formatted text alongside a `latestSegmentAt` watermark (ISO "
-    "8601, millisecond precision). A long meeting comes back in parts of about 4,000 words: when "
-    "`transcript` ends with a line saying it continues, call again with `since` set to the "
-    "`latestSegmentAt` of that reply to read the next part, and repeat until no such line appears. "
-    "Lines inside a part are in time order, but a later part can include a line timed earlier, "
-    "since parts follow the order lines were saved. No line is repeated or skipped. To follow a "
-    "live meeting, call repeatedly and pass the previous response's `latestSegmentAt` back as "
-    "`since` on the next call to receive only what's been added since then. An empty `transcript` "
-    "means no new content has arrived yet; poll again later.";
 
 mcp::ToolAnnotations hints(bool read_only, bool destructive, std::optional<bool> idempotent) {
   return {.read_only = read_only,
@@ -63,8 +48,7 @@ ToolEntry forwarded(std::string_view name, mcp::ToolAnnotations annotations,
 }
 
 // A tool with a method of its own that takes the decoded record.
-template <class Record,
-          asio::awaitable<ToolOutcome> (*Method)(const McpServer&, mcp_bridge::Caller, Record)>
+template <class Record, asio::awaitable<ToolOutcome> (*Method)(CallContext, Record)>
 ToolEntry with_record(std::string_view name, mcp::ToolAnnotations annotations,
                       std::string_view description) {
   return entry(name, annotations, description, record_schema<Record>(),
@@ -77,27 +61,10 @@ const std::shared_ptr<const Json>& no_arguments_schema() {
   return schema;
 }
 
-template <asio::awaitable<ToolOutcome> (*Method)(const McpServer&, mcp_bridge::Caller, std::string,
-                                                 Json)>
+template <asio::awaitable<ToolOutcome> (*Method)(CallContext, std::string, Json)>
 ToolEntry without_arguments(std::string_view name, mcp::ToolAnnotations annotations,
                             std::string_view description) {
   return entry(name, annotations, description, no_arguments_schema(), Method);
-}
-
-// Read from the annotations of a full catalogue, so that being read-only is the one thing that
-// decides whether a tool is offered in library mode.
-const std::set<std::string, std::less<>>& read_only_tool_names() {
-  static const std::set<std::string, std::less<>> names = [] {
-    std::set<std::string, std::less<>> found;
-    const ToolCatalogue full = build_catalogue();
-    for (const auto& [name, entry] : full.entries()) {
-      if (entry.descriptor.annotations.read_only == true) {
-        found.insert(name);
-      }
-    }
-    return found;
-  }();
-  return names;
 }
 
 }  // namespace
@@ -197,20 +164,6 @@ ToolCatalogue build_catalogue() {
     catalogue.insert(std::move(line));
   }
   return catalogue;
-}
-
-void restrict_to_read_only(ToolCatalogue& catalogue) {
-  const auto& keep = read_only_tool_names();
-  std::vector<std::string> removed;
-  for (const auto& [name, entry] : catalogue.entries()) {
-    if (!keep.contains(name)) {
-      removed.push_back(name);
-    }
-  }
-  for (const auto& name : removed) {
-    catalogue.remove(name);
-  }
-  catalogue.set_description("get-transcript", get_transcript_library_mode);
 }
 
 }  // namespace mcp_server

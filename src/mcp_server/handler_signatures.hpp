@@ -9,28 +9,24 @@
 #include "mcp/registry.hpp"
 #include "mcp/result.hpp"
 #include "mcp/tool_descriptor.hpp"
-#include "mcp/tool_result.hpp"
-#include "mcp_bridge/caller.hpp"
+#include "mcp/tool_outcome.hpp"
+#include "mcp_server/call_context.hpp"
 
 namespace mcp_server {
 
-class McpServer;
-
 using Json = mcp::Json;
+using mcp::ToolOutcome;
 
-// A tool call ends as a tool result or, for requests that cannot be served, a JSON-RPC error.
-using ToolOutcome = mcp::Result<mcp::ToolResult>;
-
-// Runs one tool call for `caller`, given the name the catalogue lists the tool under and the
-// call's "arguments" member (null when absent).
-using ToolHandler = std::function<asio::awaitable<ToolOutcome>(
-    const McpServer&, mcp_bridge::Caller caller, std::string name, Json arguments)>;
+// Runs one tool call, given the name the catalogue lists the tool under and the call's
+// "arguments" member (null when absent).
+using ToolHandler = std::function<asio::awaitable<ToolOutcome>(CallContext context,
+                                                               std::string name, Json arguments)>;
 using ToolCatalogue = mcp::Registry<mcp::ToolDescriptor, ToolHandler>;
 
-// Answers one prompts/get for `caller`, with its "arguments" member (null when absent): the
-// result object or a JSON-RPC error.
-using PromptHandler = std::function<asio::awaitable<mcp::Result<Json>>(
-    const McpServer&, mcp_bridge::Caller caller, Json arguments)>;
+// Answers one prompts/get with its "arguments" member (null when absent): the result object or
+// a JSON-RPC error.
+using PromptHandler =
+    std::function<asio::awaitable<mcp::Result<Json>>(CallContext context, Json arguments)>;
 using PromptRouter = mcp::Registry<mcp::PromptDescriptor, PromptHandler>;
 
 }  // namespace mcp_server

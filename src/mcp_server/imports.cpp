@@ -3,9 +3,8 @@
 #include <utility>
 #include <variant>
 
-#include "mcp_bridge/client.hpp"
 #include "mcp_server/app_texts.hpp"
-#include "mcp_server/mcp_server.hpp"
+#include "mcp_server/ask_app.hpp"
 
 namespace mcp_server {
 namespace {
@@ -38,18 +37,16 @@ bool is_absolute(const std::string& path) {
 
 // Every way this can go wrong is a refusal the model can read, never a protocol error. The
 // order of the checks is fixed: the bridge, then the path, then the exchange.
-asio::awaitable<ToolOutcome> import_file(const McpServer& server, mcp_bridge::Caller caller,
-                                         ImportFileArgs args) {
-  const mcp_bridge::BridgeClient* bridge = server.bridge();
-  if (bridge == nullptr) {
+asio::awaitable<ToolOutcome> import_file(CallContext context, ImportFileArgs args) {
+  if (context.bridge == nullptr) {
     co_return ToolResult::error(std::string(bridge_unavailable_text));
   }
   // The one check made on this side; the app looks at everything else about the file.
   if (!is_absolute(args.file_path)) {
     co_return ToolResult::error("file_path must be absolute: " + args.file_path);
   }
-  auto outcome = co_await bridge->start_import(std::move(args.file_path), std::move(args.title),
-                                               std::move(caller));
+  ImportOutcome outcome =
+      co_await ask_app_to_import(context, std::move(args.file_path), std::move(args.title));
   if (!outcome) {
     co_return ToolResult::error(std::string(import_app_not_running_text));
   }

@@ -28,7 +28,6 @@ struct ImportFileArgs {
 };
 
 // Hands a local file to the app for transcription.
-asio::awaitable<ToolOutcome> import_file(const McpServer& server, mcp_bridge::Caller caller,
-                                         ImportFileArgs args);
+asio::awaitable<ToolOutcome> import_file(CallContext context, ImportFileArgs args);
 
 }  // namespace mcp_server

@@ -8,7 +8,6 @@
 namespace mcp_server {
 
 // The handler of get-open-meeting. It takes no arguments: whatever the client sent is ignored.
-asio::awaitable<ToolOutcome> get_open_meeting(const McpServer& server, mcp_bridge::Caller caller,
-                                              std::string name, Json);
+asio::awaitable<ToolOutcome> get_open_meeting(CallContext context, std::string name, Json);
 
 }  // namespace mcp_server

@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "mcp_server/forward.hpp"
+#include "mcp_server/app_texts.hpp"
+#include "mcp_server/ask_app.hpp"
 #include "mcp_server/meeting_id_arg.hpp"
+#include "mcp_server/overloaded.hpp"
 #include "mcp_server/record_codec.hpp"
 
 namespace mcp_server {
@@ -74,8 +76,31 @@ Json prompt_result(std::string_view description, std::string text) {
   return Json{{"description", description}, {"messages", std::move(messages)}};
 }
 
+// The text of a prompt, asked of the app; every failure becomes the text itself.
+asio::awaitable<std::string> prompt_text(const CallContext& context, std::string name,
+                                         std::string meeting_id) {
+  if (context.bridge == nullptr) {
+    co_return std::string(bridge_unavailable_text);
+  }
+  Json args = Json::object();
+  args["meeting_id"] = std::move(meeting_id);
+  // Named, not made in the co_await: GCC 12 destroys a temporary argument of a co_await twice.
+  mcp_bridge::BridgeRequestKind request = mcp_bridge::McpPrompt{std::move(name), std::move(args)};
+  BridgeOutcome outcome = co_await ask_app(context, std::move(request));
+  if (!outcome) {
+    co_return std::string(app_not_running_text);
+  }
+  co_return std::visit(
+      Overloaded{
+          [](mcp_bridge::reply::Prompt& prompt) { return std::move(prompt.text); },
+          [](mcp_bridge::reply::Failed& failed) { return std::move(failed.message); },
+          [](auto&) { return std::string(unexpected_reply_text); },
+      },
+      *outcome);
+}
+
 // Only the argument can fail the request; whatever the app does becomes the prompt's text.
-asio::awaitable<mcp::Result<Json>> get_prompt(const McpServer& server, mcp_bridge::Caller caller,
+asio::awaitable<mcp::Result<Json>> get_prompt(CallContext context,
                                               const PromptDefinition& definition, Json arguments) {
   static const Json no_arguments = Json::object();
   const bool absent = arguments.is_null();
@@ -86,8 +111,8 @@ asio::awaitable<mcp::Result<Json>> get_prompt(const McpServer& server, mcp_bridg
         std::string(absent ? "Missing required parameters: " : "Failed to parse parameters: ") +
             decoded.error());
   }
-  std::string text = co_await forward_prompt(
-      server, std::move(caller), std::string(definition.name), std::move(decoded->meeting_id));
+  std::string text =
+      co_await prompt_text(context, std::string(definition.name), std::move(decoded->meeting_id));
   co_return prompt_result(definition.description, std::move(text));
 }
 
@@ -95,8 +120,8 @@ PromptRouter::Entry prompt_entry(const PromptDefinition& definition) {
   // `definition` has static storage, so the handler may keep a pointer to it.
   const PromptDefinition* kept = &definition;
   return {mcp::PromptDescriptor{std::string(definition.name), std::nullopt, meeting_id_arguments()},
-          [kept](const McpServer& server, mcp_bridge::Caller caller, Json arguments) {
-            return get_prompt(server, std::move(caller), *kept, std::move(arguments));
+          [kept](CallContext context, Json arguments) {
+            return get_prompt(std::move(context), *kept, std::move(arguments));
           }};
 }
 

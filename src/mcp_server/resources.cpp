@@ -6,9 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "mcp_bridge/client.hpp"
 #include "mcp_server/app_texts.hpp"
-#include "mcp_server/mcp_server.hpp"
+#include "mcp_server/ask_app.hpp"
 #include "mcp_server/record_codec.hpp"
 
 namespace mcp_server {
@@ -77,26 +76,23 @@ struct ReadResourceParams {
 
 }  // namespace
 
-const Json& resource_templates_result(bool library_mode) {
+const Json& resource_templates_result(const Mode& mode) {
   static const Json full = all_templates();
   static const Json none = Json{{"resourceTemplates", Json::array()}};
-  return library_mode ? none : full;
+  return mode.offers_resources() ? full : none;
 }
 
-asio::awaitable<mcp::Result<Json>> list_resources(const McpServer& server,
-                                                  mcp_bridge::Caller caller) {
-  if (server.library_mode()) {
+asio::awaitable<mcp::Result<Json>> list_resources(CallContext context) {
+  if (!context.mode.offers_resources()) {
     static const Json none = Json{{"resources", Json::array()}};
     co_return none;
   }
-  const mcp_bridge::BridgeClient* bridge = server.bridge();
-  if (bridge == nullptr) {
+  if (context.bridge == nullptr) {
     co_return mcp::rpc_error(internal_error, std::string(bridge_unavailable_text));
   }
-  // Named, not braced in place: GCC 12 destroys a braced temporary argument of a co_await twice.
-  mcp_bridge::BridgeRequest request{std::nullopt, mcp_bridge::McpResourceList{}};
-  auto outcome =
-      co_await bridge->call(std::move(request), mcp_bridge::call_time_limit, std::move(caller));
+  // Named, not made in the co_await: GCC 12 destroys a temporary argument of a co_await twice.
+  mcp_bridge::BridgeRequestKind request = mcp_bridge::McpResourceList{};
+  BridgeOutcome outcome = co_await ask_app(context, std::move(request));
   if (!outcome) {
     co_return mcp::rpc_error(internal_error, std::string(app_not_running_text));
   }
@@ -109,13 +105,11 @@ asio::awaitable<mcp::Result<Json>> list_resources(const McpServer& server,
   co_return mcp::rpc_error(internal_error, std::string(unexpected_reply_text));
 }
 
-asio::awaitable<mcp::Result<Json>> read_resource(const McpServer& server, mcp_bridge::Caller caller,
-                                                 Json params) {
-  if (server.library_mode()) {
+asio::awaitable<mcp::Result<Json>> read_resource(CallContext context, Json params) {
+  if (!context.mode.offers_resources()) {
     co_return mcp::rpc_error(resource_not_found, "This server has no resources.");
   }
-  const mcp_bridge::BridgeClient* bridge = server.bridge();
-  if (bridge == nullptr) {
+  if (context.bridge == nullptr) {
     co_return mcp::rpc_error(internal_error, std::string(bridge_unavailable_text));
   }
   auto read = decode_record<ReadResourceParams>(params);
@@ -123,10 +117,8 @@ asio::awaitable<mcp::Result<Json>> read_resource(const McpServer& server, mcp_br
     co_return mcp::rpc_error(invalid_params, "failed to deserialize parameters: " + read.error());
   }
   // The uri goes as sent: the app alone knows which resources exist.
-  mcp_bridge::BridgeRequest request{std::nullopt,
-                                    mcp_bridge::McpResourceRead{std::move(read->uri)}};
-  auto outcome =
-      co_await bridge->call(std::move(request), mcp_bridge::call_time_limit, std::move(caller));
+  mcp_bridge::BridgeRequestKind request = mcp_bridge::McpResourceRead{std::move(read->uri)};
+  BridgeOutcome outcome = co_await ask_app(context, std::move(request));
   if (!outcome) {
     co_return mcp::rpc_error(internal_error, std::string(app_not_running_text));
   }

@@ -28,12 +28,14 @@ std::string describe(const mcp::HandshakeStep& s) {
     return "initialize for " + describe(call->client);
   }
   if (auto* dispatch = std::get_if<step::Dispatch>(&s)) {
-    std::string text = "dispatch " + dispatch->request.method + " as ";
-    if (auto* legacy = std::get_if<mcp::era::Legacy>(&dispatch->era)) {
-      return text + "legacy " + legacy->protocol_version;
+    const mcp::RequestContext& context = dispatch->context;
+    std::string text = "dispatch " + dispatch->request.method +
+                       (dispatch->method ? "" : " (not offered)") + " as " +
+                       std::string(context.revision->version);
+    if (context.requester.of_session) {
+      return text + " in the session";
     }
-    const auto& modern = std::get<mcp::era::Modern>(dispatch->era);
-    return text + "modern " + modern.protocol_version + " for " + describe(modern.client);
+    return text + " for " + describe(context.requester.client);
   }
   if (auto* deliver = std::get_if<step::Deliver>(&s)) {
     return "deliver " + deliver->notification.method;
@@ -45,8 +47,7 @@ std::string describe(const mcp::HandshakeStep& s) {
     return "ignore";
   }
   const auto& abort = std::get<step::Abort>(s);
-  return "abort " + mcp::render(abort.failure) +
-         (abort.answer ? " after " + abort.answer->dump() : "");
+  return "abort " + mcp::render(abort.failure);
 }
 
 // Feeds the lines one by one; a call for the description is answered with `description`.
@@ -110,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
              R"({"jsonrpc":"2.0","id":2,"method":"ping"})",
              R"({"jsonrpc":"2.0","id":3,"method":"logging/setLevel","params":{"level":"debug"}})",
              initialized},
-            {R"(answer {"id":"p","jsonrpc":"2.0","result":{}})", "initialize for c 1",
-             initialize_answer, R"(answer {"id":2,"jsonrpc":"2.0","result":{}})",
+            {"dispatch ping as 2025-06-18 in the session", "initialize for c 1", initialize_answer,
+             "dispatch ping as 2024-11-05 in the session",
              R"(answer {"id":3,"jsonrpc":"2.0","result":{}})", "established"}},
         Script{
             "NonMessagesAreAnsweredAndDoNotCount",
@@ -158,33 +159,33 @@ INSTANTIATE_TEST_SUITE_P(
              R"(answer {"id":7,"jsonrpc":"2.0","result":{"protocolVersion":"2025-03-26","serverInfo":{"name":"t"}}})",
              "established", "initialize for no client",
              R"(answer {"id":8,"jsonrpc":"2.0","result":{"protocolVersion":"2025-06-18","serverInfo":{"name":"t"}}})",
-             "dispatch tools/list as legacy 2024-11-05"}},
+             "dispatch tools/list as 2024-11-05 in the session"}},
         Script{"EstablishedSessionHandsOverAndAnswersPing",
                {initialize, initialized, R"({"jsonrpc":"2.0","id":2,"method":"ping"})",
                 R"({"jsonrpc":"2.0","id":3,"method":"logging/setLevel"})",
                 R"({"jsonrpc":"2.0","method":"notifications/cancelled"})",
                 R"({"jsonrpc":"2.0","id":"s1","result":{}})"},
                {"initialize for c 1", initialize_answer, "established",
-                R"(answer {"id":2,"jsonrpc":"2.0","result":{}})",
-                "dispatch logging/setLevel as legacy 2024-11-05", "deliver notifications/cancelled",
-                "ignore"}},
-        Script{"ModernMessagesAreServedInEveryPhase",
-               {modern_request(1, "server/discover"), modern_request(2, "ping"),
-                modern_notification, initialize, modern_request(3, "tools/list"), initialized,
-                modern_request(4, "tools/call")},
-               {"dispatch server/discover as modern 2026-07-28 for m 2",
-                "dispatch ping as modern 2026-07-28 for m 2", "deliver notifications/cancelled",
-                "initialize for c 1", initialize_answer,
-                "dispatch tools/list as modern 2026-07-28 for m 2", "established",
-                "dispatch tools/call as modern 2026-07-28 for m 2"}},
+                "dispatch ping as 2024-11-05 in the session",
+                "dispatch logging/setLevel (not offered) as 2024-11-05 in the session",
+                "deliver notifications/cancelled", "ignore"}},
+        Script{
+            "ModernMessagesAreServedInEveryPhase",
+            {modern_request(1, "server/discover"), modern_request(2, "ping"), modern_notification,
+             initialize, modern_request(3, "tools/list"), initialized,
+             modern_request(4, "tools/call")},
+            {"dispatch server/discover as 2026-07-28 for m 2",
+             "dispatch ping as 2026-07-28 for m 2", "deliver notifications/cancelled",
+             "initialize for c 1", initialize_answer, "dispatch tools/list as 2026-07-28 for m 2",
+             "established", "dispatch tools/call as 2026-07-28 for m 2"}},
         Script{
             "ModernClientInfoIsTheRequestsOwn",
             {R"({"jsonrpc":"2.0","id":1,"method":"tools/list","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28"}}})",
              R"({"jsonrpc":"2.0","id":2,"method":"tools/list","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28","io.modelcontextprotocol/clientInfo":{"version":"1"}}}})",
              R"({"jsonrpc":"2.0","id":3,"method":"tools/list","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28","io.modelcontextprotocol/clientInfo":{"name":"n","version":5}}}})"},
-            {"dispatch tools/list as modern 2026-07-28 for no client",
-             "dispatch tools/list as modern 2026-07-28 for no client",
-             "dispatch tools/list as modern 2026-07-28 for n -"}},
+            {"dispatch tools/list as 2026-07-28 for no client",
+             "dispatch tools/list as 2026-07-28 for no client",
+             "dispatch tools/list as 2026-07-28 for n -"}},
         Script{
             "UnsupportedModernVersionsAreRefused",
             {R"({"jsonrpc":"2.0","id":1,"method":"server/discover","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"2099-01-01"}}})",
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
              R"(answer {"error":{"code":-32022,"data":{"requested":"20260728","supported":["2026-07-28"]},"message":"Unsupported protocol version"},"id":3,"jsonrpc":"2.0"})"}}),
     test_support::case_name);
 
-TEST(Handshake, EndOfInputNamesWhatWasAwaitedUnlessModernRequestsWereServed) {
+TEST(Handshake, EndOfInputNamesWhatWasAwaitedUnlessStatelessRequestsWereServed) {
   struct Case {
     const char* name;
     std::vector<std::string> lines;
@@ -236,30 +237,6 @@ TEST(Handshake, KeepsTheFirstClientAndVersion) {
   EXPECT_EQ(handshake.phase(), mcp::Handshake::Phase::established);
   EXPECT_EQ(handshake.client(), (mcp::ClientInfo{"c", "1"}));
   EXPECT_EQ(handshake.protocol_version(), "2024-11-05");
-}
-
-TEST(Handshake, InitializeFailureAnswersTheRequestAndEnds) {
-  mcp::Handshake failing;
-  auto call = failing.on_message(*mcp::classify_line(initialize));
-  ASSERT_TRUE(std::holds_alternative<step::CallInitialize>(call));
-  EXPECT_EQ(
-      describe(failing.on_initialize_failed("no server")),
-      R"(abort InitializeFailed("no server") after {"error":{"code":-32603,"message":"no server"},"id":1,"jsonrpc":"2.0"})");
-  EXPECT_EQ(failing.phase(), mcp::Handshake::Phase::failed);
-
-  // A repeated initialize that fails is answered; the session stands on its first.
-  mcp::Handshake repeated;
-  run(repeated, {initialize, initialized});
-  repeated.on_message(*mcp::classify_line(initialize));
-  EXPECT_EQ(describe(repeated.on_initialize_failed("no server")),
-            R"(answer {"error":{"code":-32603,"message":"no server"},"id":1,"jsonrpc":"2.0"})");
-  EXPECT_EQ(repeated.phase(), mcp::Handshake::Phase::established);
-
-  mcp::Handshake not_an_object;
-  not_an_object.on_message(*mcp::classify_line(initialize));
-  EXPECT_EQ(
-      describe(not_an_object.on_server_description(Json::array())),
-      R"(abort InitializeFailed("the server description is not a JSON object") after {"error":{"code":-32603,"message":"the server description is not a JSON object"},"id":1,"jsonrpc":"2.0"})");
 }
 
 TEST(Handshake, DescriptionWithoutACallIsRefused) {

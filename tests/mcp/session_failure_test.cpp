@@ -16,14 +16,12 @@ TEST(SessionFailureRendering, NameThenQuotedDetailsInParentheses) {
       {failure::ConnectionClosed{"initialized notification"},
        R"(ConnectionClosed("initialized notification"))"},
       {failure::UnexpectedInitializeResponse{}, "UnexpectedInitializeResponse"},
-      {failure::InitializeFailed{"no description"}, R"(InitializeFailed("no description"))"},
-      {failure::UnsupportedProtocolVersion{"1.0"}, R"(UnsupportedProtocolVersion("1.0"))"},
       {failure::TransportError{"Is a directory", "reading standard input"},
        R"(TransportError(error: "Is a directory", context: "reading standard input"))"},
-      {failure::Cancelled{}, "Cancelled"},
       // Details stay on one line whatever they hold.
-      {failure::InitializeFailed{"a\"b\\c\nd"}, R"(InitializeFailed("a\"b\\c\nd"))"},
-      {failure::InitializeFailed{"\xff"}, "InitializeFailed(\"\xEF\xBF\xBD\")"},
+      {failure::ConnectionClosed{"a\"b\\c\nd"}, R"(ConnectionClosed("a\"b\\c\nd"))"},
+      {failure::TransportError{"\xff", "x"},
+       "TransportError(error: \"\xEF\xBF\xBD\", context: \"x\")"},
   };
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(mcp::render(value), expected);

@@ -32,35 +32,26 @@ using test_support::Pipe;
 using mcp::Json;
 using namespace std::chrono_literals;
 
-// Methods: "sleep" waits params.ms and answers them, "echo" answers its params, "fail" answers
-// a -32602 error, "throw" throws.
-class FakeHandler final : public mcp::Handler {
+// The session routes by its method table, so the fake's operations ride on completion/complete:
+// params "op" names one, the rest are its arguments. "sleep" waits params.ms and answers them,
+// "echo" answers its params, "fail" answers a -32602 error, "throw" throws, "who" says whom the
+// request speaks for.
+class FakeHandler final : public mcp::ServerHandler {
  public:
-  mcp::Result<Json> initialize(std::optional<mcp::ClientInfo> client) override {
-    ++initialize_calls;
-    if (client && client->name == "explode") {
-      return mcp::rpc_error(-32603, "no description");
-    }
-    return Json{{"serverInfo", {{"name", "fake"}}}};
-  }
+  const mcp::ServerDescription& description() const override { return description_; }
 
-  asio::awaitable<mcp::Result<mcp::ResultBody>> handle_request(std::string method, Json params,
-                                                               mcp::Era era) override {
+  void on_initialize(const std::optional<mcp::ClientInfo>&) override { ++initialize_calls; }
+
+  asio::awaitable<mcp::Result<Json>> complete(Json params,
+                                              mcp::Requester requester) const override {
     ++requests_handled;
-    if (method == "era") {
-      co_return std::visit(
-          [](const auto& e) -> Json {
-            using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, mcp::era::Legacy>) {
-              return {{"legacy", e.protocol_version}};
-            } else {
-              return {{"modern", e.protocol_version},
-                      {"client", e.client ? Json(e.client->name) : Json(nullptr)}};
-            }
-          },
-          era);
+    const std::string op = params.value("op", "");
+    params.erase("op");
+    if (op == "who") {
+      co_return Json{{"of_session", requester.of_session},
+                     {"client", requester.client ? Json(requester.client->name) : Json(nullptr)}};
     }
-    if (method == "sleep") {
+    if (op == "sleep") {
       asio::steady_timer timer(co_await asio::this_coro::executor,
                                std::chrono::milliseconds(params["ms"].get<int>()));
       auto [error] = co_await timer.async_wait(asio_compat::as_tuple(asio::use_awaitable));
@@ -70,28 +61,31 @@ class FakeHandler final : public mcp::Handler {
       }
       co_return params;
     }
-    if (method == "echo") {
+    if (op == "echo") {
       co_return params;
     }
-    if (method == "fail") {
+    if (op == "fail") {
       co_return mcp::rpc_error(-32602, "bad params");
     }
-    if (method == "throw") {
+    if (op == "throw") {
       throw std::runtime_error("boom");
     }
-    co_return mcp::rpc_error(-32601, method);
+    co_return mcp::rpc_error(-32601, op);
   }
 
-  void handle_notification(std::string_view method, const Json&) override {
+  void on_notification(std::string_view method, const Json&) override {
     std::lock_guard lock(mutex);
     notifications.emplace_back(method);
   }
 
   std::atomic<int> initialize_calls{0};
-  std::atomic<int> requests_handled{0};
-  std::mutex mutex;
+  mutable std::atomic<int> requests_handled{0};
+  mutable std::mutex mutex;
   std::vector<std::string> notifications;
-  std::vector<int> stopped_early;  // the ms of sleeps that were cancelled
+  mutable std::vector<int> stopped_early;  // the ms of sleeps that were cancelled
+
+ private:
+  mcp::ServerDescription description_{{{"name", "fake"}}, Json::object(), ""};
 };
 
 struct Outcome {
@@ -104,8 +98,23 @@ const std::string initialize =
     R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2024-11-05","clientInfo":{"name":"t","version":"1"}}})";
 const std::string initialized = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
 
-std::string request(int id, const std::string& method, const Json& params = Json::object()) {
-  return Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump();
+bool is_fake_op(const std::string& name) {
+  for (const char* op : {"sleep", "echo", "fail", "throw", "who"}) {
+    if (name == op) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A request of `method`, or of one of the fake's operations.
+std::string request(int id, const std::string& method, Json params = Json::object()) {
+  if (!is_fake_op(method)) {
+    return Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump();
+  }
+  params["op"] = method;
+  return Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", "completion/complete"}, {"params", params}}
+      .dump();
 }
 
 // In the input of run_session: the lines after it are written once the handler has started
@@ -212,11 +221,12 @@ TEST(Session, FinishesRunningRequestsAfterInputEnds) {
 TEST(Session, AnswersEachRequestWithItsResultOrError) {
   FakeHandler handler;
   auto outcome = run_session(
-      handler, {initialize, initialized, request(1, "fail"), request(2, "throw"),
-                request(3, "nope"), R"({"jsonrpc":"2.0","id":"s","method":"echo"})",
-                R"({"jsonrpc":"2.0","id":4,"result":{}})", "not json", "",
-                R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":9}})",
-                request(5, "echo", {{"last", true}})});
+      handler,
+      {initialize, initialized, request(1, "fail"), request(2, "throw"), request(3, "nope"),
+       R"({"jsonrpc":"2.0","id":"s","method":"completion/complete","params":{"op":"echo"}})",
+       R"({"jsonrpc":"2.0","id":4,"result":{}})", "not json", "",
+       R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":9}})",
+       request(5, "echo", {{"last", true}})});
   ASSERT_FALSE(outcome.failure);
   std::map<std::string, std::string> by_id;
   for (std::size_t i = 0; i < outcome.answers.size(); ++i) {
@@ -228,7 +238,7 @@ TEST(Session, AnswersEachRequestWithItsResultOrError) {
   EXPECT_EQ(by_id["2"],
             R"({"error":{"code":-32603,"message":"Internal error: boom"},"id":2,"jsonrpc":"2.0"})");
   EXPECT_EQ(by_id["3"], R"({"error":{"code":-32601,"message":"nope"},"id":3,"jsonrpc":"2.0"})");
-  EXPECT_EQ(by_id["\"s\""], R"({"id":"s","jsonrpc":"2.0","result":null})");
+  EXPECT_EQ(by_id["\"s\""], R"({"id":"s","jsonrpc":"2.0","result":{}})");
   EXPECT_EQ(by_id["5"], R"({"id":5,"jsonrpc":"2.0","result":{"last":true}})");
   EXPECT_EQ(
       by_id["null"],
@@ -249,8 +259,10 @@ TEST(Session, RepeatedInitializeIsNegotiatedAgain) {
     results[answer["id"].get<int>()] = answer["result"];
   }
   EXPECT_EQ(results[0]["protocolVersion"], "2024-11-05");
-  EXPECT_EQ(results[7],
-            (Json{{"protocolVersion", "2025-03-26"}, {"serverInfo", {{"name", "fake"}}}}));
+  EXPECT_EQ(results[7], (Json{{"capabilities", Json::object()},
+                              {"instructions", ""},
+                              {"protocolVersion", "2025-03-26"},
+                              {"serverInfo", {{"name", "fake"}}}}));
   EXPECT_EQ(results[8]["protocolVersion"], "2025-06-18");
 }
 
@@ -266,9 +278,6 @@ TEST(Session, HandshakeFailuresEndServe) {
       {{request(1, "echo")}, R"(ConnectionClosed("initialize request"))", 1},
       {{initialize}, R"(ConnectionClosed("initialized notification"))", 1},
       {{initialize, request(1, "echo")}, R"(ConnectionClosed("initialized notification"))", 2},
-      {{R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"explode"}}})"},
-       R"(InitializeFailed("no description"))",
-       1},
   };
   for (const Case& c : cases) {
     FakeHandler handler;
@@ -286,37 +295,45 @@ Json modern_params(const char* version, Json client = Json{{"name", "m"}, {"vers
   return Json{{"_meta", std::move(meta)}};
 }
 
-TEST(Session, ModernRequestsAloneEndNormally) {
+// A stateless request's result carries its revision's envelope.
+Json stateless_result(Json client) {
+  return Json{{"of_session", false},
+              {"client", std::move(client)},
+              {"resultType", "complete"},
+              {"_meta", {{"io.modelcontextprotocol/serverInfo", {{"name", "fake"}}}}}};
+}
+
+TEST(Session, StatelessRequestsAloneEndNormally) {
   FakeHandler handler;
-  auto outcome = run_session(handler, {request(1, "era", modern_params("2026-07-28")),
-                                       request(2, "era", modern_params("2026-07-28", nullptr))});
+  auto outcome = run_session(handler, {request(1, "who", modern_params("2026-07-28")),
+                                       request(2, "who", modern_params("2026-07-28", nullptr))});
   EXPECT_FALSE(outcome.failure);
   std::map<int, Json> results;
   for (const auto& answer : outcome.answers) {
     results[answer["id"].get<int>()] = answer["result"];
   }
-  EXPECT_EQ(results[1], (Json{{"modern", "2026-07-28"}, {"client", "m"}}));
-  EXPECT_EQ(results[2], (Json{{"modern", "2026-07-28"}, {"client", nullptr}}));
+  EXPECT_EQ(results[1], stateless_result("m"));
+  EXPECT_EQ(results[2], stateless_result(nullptr));
   EXPECT_EQ(handler.initialize_calls, 0);
 }
 
-TEST(Session, EachRequestIsServedInItsOwnEra) {
+TEST(Session, EachRequestIsServedByItsOwnRevision) {
   FakeHandler handler;
   auto outcome = run_session(
-      handler, {request(1, "era", modern_params("2026-07-28")), request(2, "era"), initialize,
-                request(3, "era", modern_params("2026-07-28", Json{{"name", "other"}})),
-                initialized, request(4, "era"), request(5, "era", modern_params("2026-07-28"))});
+      handler, {request(1, "who", modern_params("2026-07-28")), request(2, "who"), initialize,
+                request(3, "who", modern_params("2026-07-28", Json{{"name", "other"}})),
+                initialized, request(4, "who"), request(5, "who", modern_params("2026-07-28"))});
   ASSERT_FALSE(outcome.failure);
   std::map<int, Json> answers;
   for (const auto& answer : outcome.answers) {
     answers[answer["id"].get<int>()] = answer;
   }
-  EXPECT_EQ(answers[1]["result"], (Json{{"modern", "2026-07-28"}, {"client", "m"}}));
+  EXPECT_EQ(answers[1]["result"], stateless_result("m"));
   EXPECT_EQ(answers[2]["error"]["code"], -32600);
   EXPECT_EQ(answers[0]["result"]["protocolVersion"], "2024-11-05");
-  EXPECT_EQ(answers[3]["result"], (Json{{"modern", "2026-07-28"}, {"client", "other"}}));
-  EXPECT_EQ(answers[4]["result"], (Json{{"legacy", "2024-11-05"}}));
-  EXPECT_EQ(answers[5]["result"], (Json{{"modern", "2026-07-28"}, {"client", "m"}}));
+  EXPECT_EQ(answers[3]["result"], stateless_result("other"));
+  EXPECT_EQ(answers[4]["result"], (Json{{"of_session", true}, {"client", nullptr}}));
+  EXPECT_EQ(answers[5]["result"], stateless_result("m"));
 }
 
 TEST(Session, OversizedLinesAreAnsweredAndSkipped) {
@@ -384,12 +401,14 @@ TEST(Session, CancelledRequestsStopAndGoUnanswered) {
   FakeHandler handler;
   const auto started = std::chrono::steady_clock::now();
   auto outcome = run_session(
-      handler,
-      {initialize, initialized, request(1, "sleep", {{"ms", 60'000}}), request(2, "echo"),
-       after_requests(2), cancelled(1), request(3, "sleep", {{"ms", 60'000}}),
-       Json{{"jsonrpc", "2.0"}, {"id", "s"}, {"method", "sleep"}, {"params", {{"ms", 50'000}}}}
-           .dump(),
-       after_requests(4), cancelled(3), cancelled("s")});
+      handler, {initialize, initialized, request(1, "sleep", {{"ms", 60'000}}), request(2, "echo"),
+                after_requests(2), cancelled(1), request(3, "sleep", {{"ms", 60'000}}),
+                Json{{"jsonrpc", "2.0"},
+                     {"id", "s"},
+                     {"method", "completion/complete"},
+                     {"params", {{"op", "sleep"}, {"ms", 50'000}}}}
+                    .dump(),
+                after_requests(4), cancelled(3), cancelled("s")});
   ASSERT_FALSE(outcome.failure);
   // Input ended long before the sleeps would have: they were stopped where they waited.
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);

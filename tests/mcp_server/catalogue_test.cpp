@@ -30,9 +30,7 @@ std::vector<std::string> names_of(const Json& tools) {
 }
 
 ToolCatalogue library_catalogue() {
-  ToolCatalogue catalogue = build_catalogue();
-  restrict_to_read_only(catalogue);
-  return catalogue;
+  return Mode::library().tools();
 }
 
 TEST(Catalogue, ListsTheGoldenToolsInNormalMode) {
@@ -132,13 +130,6 @@ TEST(Catalogue, LibraryModeChangesOnlyTheTranscriptDescription) {
             std::string::npos);
 }
 
-TEST(Catalogue, RestrictingTwiceChangesNothing) {
-  ToolCatalogue catalogue = library_catalogue();
-  const Json once = catalogue.list();
-  restrict_to_read_only(catalogue);
-  EXPECT_EQ(catalogue.list(), once);
-}
-
 TEST(Catalogue, FindsOnlyTheExactName) {
   const ToolCatalogue catalogue = build_catalogue();
   EXPECT_NE(catalogue.find("get-transcript"), nullptr);
@@ -176,7 +167,8 @@ ToolOutcome call(const McpServer& server, std::string_view tool, Json arguments)
   std::optional<ToolOutcome> outcome;
   asio::co_spawn(
       context,
-      entry->handler(server, mcp_bridge::SessionClient{}, std::string(tool), std::move(arguments)),
+      entry->handler(CallContext{server.bridge(), server.mode(), mcp_bridge::SessionClient{}},
+                     std::string(tool), std::move(arguments)),
       [&](const std::exception_ptr& failure, ToolOutcome result) {
         EXPECT_EQ(failure, nullptr);
         outcome = std::move(result);
@@ -205,20 +197,20 @@ TEST(CatalogueHandlers, RefuseArgumentsThatDoNotDecodeWithoutAskingTheApp) {
       {"import-file", "null", "failed to deserialize parameters: missing field `file_path`"},
   };
   test_support::StandInApp app;
-  const McpServer server(app.dir(), build_catalogue(), PromptRouter{}, false);
+  const McpServer server(app.dir(), Mode::read_write());
   for (const auto& c : cases) {
     ToolOutcome outcome = call(server, c.tool, Json::parse(c.arguments));
     ASSERT_FALSE(outcome.has_value()) << c.tool << " " << c.arguments;
-    EXPECT_EQ(outcome.error().code, -32602);
-    EXPECT_EQ(outcome.error().message, c.message);
-    EXPECT_EQ(outcome.error().data, std::nullopt);
+    const auto* invalid = std::get_if<mcp::InvalidArguments>(&outcome.error());
+    ASSERT_NE(invalid, nullptr) << c.tool;
+    EXPECT_EQ("failed to deserialize parameters: " + invalid->reason, c.message);
   }
   EXPECT_TRUE(app.requests().empty());
 }
 
 TEST(CatalogueHandlers, SendTheDecodedRecordUnderTheToolsName) {
   test_support::StandInApp app;
-  const McpServer server(app.dir(), build_catalogue(), PromptRouter{}, false);
+  const McpServer server(app.dir(), Mode::read_write());
   ASSERT_TRUE(call(server, "list-meetings", Json(nullptr)).has_value());
   ASSERT_TRUE(call(server, "add-meeting-tag",
                    Json::parse(R"({"meeting_id":"m1","tag_name":" Reviewed ","colour":"red"})"))
@@ -248,7 +240,7 @@ Json smallest_arguments(const Json& schema) {
 
 TEST(CatalogueHandlers, SendEveryToolUnderTheNameItIsListedWith) {
   test_support::StandInApp app;
-  const McpServer server(app.dir(), build_catalogue(), PromptRouter{}, false);
+  const McpServer server(app.dir(), Mode::read_write());
   std::vector<std::string> sent;
   for (const auto& [name, entry] : server.tools().entries()) {
     if (name == "import-file") {
@@ -266,7 +258,7 @@ TEST(CatalogueHandlers, SendEveryToolUnderTheNameItIsListedWith) {
 
 TEST(CatalogueHandlers, OpenMeetingIgnoresItsArguments) {
   test_support::StandInApp app;
-  const McpServer server(app.dir(), build_catalogue(), PromptRouter{}, false);
+  const McpServer server(app.dir(), Mode::read_write());
   for (const char* arguments : {"null", R"({"meeting_id":7})", R"("anything")"}) {
     EXPECT_TRUE(call(server, "get-open-meeting", Json::parse(arguments)).has_value()) << arguments;
   }
@@ -389,7 +381,7 @@ class ForwardedTool : public testing::TestWithParam<ForwardCase> {};
 TEST_P(ForwardedTool, SendsItsNameAndEveryFieldAsMcpTool) {
   const ForwardCase& c = GetParam();
   test_support::StandInApp app;
-  const McpServer server(app.dir(), build_catalogue(), PromptRouter{}, false);
+  const McpServer server(app.dir(), Mode::read_write());
   const ToolOutcome outcome = call(server, c.tool, c.arguments);
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(outcome->content, mcp::ToolResult::text("ok").content);
@@ -400,7 +392,7 @@ TEST_P(ForwardedTool, SendsItsNameAndEveryFieldAsMcpTool) {
 TEST_P(ForwardedTool, InLibraryModeGoesAsReadToolOrIsNotListed) {
   const ForwardCase& c = GetParam();
   test_support::StandInApp app;
-  const McpServer server(app.dir(), library_catalogue(), PromptRouter{}, true);
+  const McpServer server(app.dir(), Mode::library());
   if (!c.read_only) {
     EXPECT_EQ(server.tools().find(c.tool), nullptr);
     return;
@@ -415,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(EveryTool, ForwardedTool, testing::ValuesIn(forward_cas
                          test_support::case_name);
 
 TEST(CatalogueHandlers, WithoutABridgeEveryForwardedToolRefusesWithoutConnecting) {
-  const McpServer server(std::nullopt, build_catalogue(), PromptRouter{}, false);
+  const McpServer server(std::nullopt, Mode::read_write());
   for (const ForwardCase& c : forward_cases) {
     SCOPED_TRACE(c.name);
     const ToolOutcome outcome = call(server, c.tool, c.arguments);

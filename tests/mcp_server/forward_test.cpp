@@ -30,7 +30,7 @@ Json outcome_json(ToolOutcome outcome) {
   if (outcome) {
     return Json{{"result", fields_of(*outcome)}};
   }
-  return Json{{"error", outcome.error().to_json()}};
+  return Json{{"error", std::get<mcp::JsonRpcError>(outcome.error()).to_json()}};
 }
 
 using test_support::structured_result;
@@ -49,11 +49,13 @@ struct ReplyCase : test_support::NamedCase {
 class ToolResultFromReply : public testing::TestWithParam<ReplyCase> {};
 
 TEST_P(ToolResultFromReply, OutsideLibraryMode) {
-  EXPECT_EQ(outcome_json(tool_result_from_reply(GetParam().reply, false)), GetParam().expected_off);
+  EXPECT_EQ(outcome_json(tool_result_from_reply(GetParam().reply, Mode::read_write())),
+            GetParam().expected_off);
 }
 
 TEST_P(ToolResultFromReply, InLibraryMode) {
-  EXPECT_EQ(outcome_json(tool_result_from_reply(GetParam().reply, true)), GetParam().expected_on);
+  EXPECT_EQ(outcome_json(tool_result_from_reply(GetParam().reply, Mode::library())),
+            GetParam().expected_on);
 }
 
 const Json meeting = {{"id", "m1"}, {"title", "Weekly"}, {"tags", {"a", "b"}}};
@@ -101,14 +103,14 @@ const std::string fenced_not_running =
     "[/veltu:library =]\n";
 
 TEST(AppNotRunningResult, OutsideLibraryModeIsThePlainStructuredAnswer) {
-  EXPECT_EQ(fields_of(app_not_running_result(false)),
+  EXPECT_EQ(fields_of(Mode::read_write().open_meeting_without_app()),
             (Json{{"content", Json::array()},
                   {"isError", false},
                   {"structuredContent", {{"appRunning", false}, {"meeting", nullptr}}}}));
 }
 
 TEST(AppNotRunningResult, InLibraryModeIsTheFencedCompactJson) {
-  EXPECT_EQ(fields_of(app_not_running_result(true)),
+  EXPECT_EQ(fields_of(Mode::library().open_meeting_without_app()),
             (Json{{"content", Json::array({{{"type", "text"}, {"text", fenced_not_running}}})},
                   {"isError", false}}));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mcp/method_table.hpp"
 #include "mcp_server/resources.hpp"
 #include "support/expected_answers.hpp"
 
@@ -26,8 +27,19 @@ T run(asio::awaitable<T> task) {
   return result.get();
 }
 
+using mcp_server::Mode;
+
+// A request of a 2025-06-18 session, routed by the method table as the session routes it.
 mcp::Result<Json> call(McpServer& server, const std::string& method, Json params = nullptr) {
-  return run(server.handle_request(method, std::move(params), mcp::era::Legacy{"2025-06-18"}))
+  const mcp::Revision& revision = *mcp::negotiate({{"protocolVersion", "2025-06-18"}}).rules;
+  const mcp::MethodInfo* info = mcp::find_method(method);
+  if (info == nullptr || !mcp::offered_in(*info, revision) || info->is_initialize) {
+    return mcp::rpc_error(mcp::error_code::method_not_found, method);
+  }
+  if (info->fixed != nullptr) {
+    return info->fixed(server);
+  }
+  return run(info->serve(server, std::move(params), mcp::RequestContext{&revision, {}}))
       .map([](const mcp::ResultBody& body) { return body.to_tree(); });
 }
 
@@ -48,17 +60,16 @@ mcp_server::ToolCatalogue test_catalogue(Recorder& recorder) {
     mcp::ToolDescriptor descriptor{
         name, "The " + name + " tool", std::make_shared<const Json>(Json{{"type", "object"}}),
         mcp::ToolAnnotations{true, std::nullopt, std::nullopt, false}, support};
-    catalogue.insert(
-        {std::move(descriptor),
-         [&recorder, refuse](const McpServer&, mcp_bridge::Caller, std::string,
-                             Json arguments) -> asio::awaitable<mcp_server::ToolOutcome> {
-           ++recorder.calls;
-           recorder.arguments.push_back(arguments);
-           if (refuse) {
-             co_return mcp::rpc_error(mcp::error_code::invalid_params, "refused");
-           }
-           co_return mcp::ToolResult::structured(Json{{"got", std::move(arguments)}});
-         }});
+    catalogue.insert({std::move(descriptor),
+                      [&recorder, refuse](mcp_server::CallContext, std::string, Json arguments)
+                          -> asio::awaitable<mcp_server::ToolOutcome> {
+                        ++recorder.calls;
+                        recorder.arguments.push_back(arguments);
+                        if (refuse) {
+                          co_return mcp::rpc_error(mcp::error_code::invalid_params, "refused");
+                        }
+                        co_return mcp::ToolResult::structured(Json{{"got", std::move(arguments)}});
+                      }});
   };
   add("echo", mcp::TaskSupport::forbidden, false);
   add("refuse", mcp::TaskSupport::forbidden, true);
@@ -71,7 +82,7 @@ mcp_server::PromptRouter test_prompts(Recorder& recorder) {
   mcp_server::PromptRouter prompts;
   for (const char* name : {"zeta", "alpha"}) {
     prompts.insert({mcp::PromptDescriptor{name, std::nullopt, {}},
-                    [&recorder, name](const McpServer&, mcp_bridge::Caller,
+                    [&recorder, name](mcp_server::CallContext,
                                       Json arguments) -> asio::awaitable<mcp::Result<Json>> {
                       ++recorder.calls;
                       recorder.arguments.push_back(arguments);
@@ -83,7 +94,7 @@ mcp_server::PromptRouter test_prompts(Recorder& recorder) {
 
 TEST(McpServerTools, TaskChecksComeBeforeTheLookup) {
   Recorder recorder;
-  McpServer server("/tmp/nowhere", test_catalogue(recorder), {}, false);
+  McpServer server("/tmp/nowhere", Mode::read_write(), test_catalogue(recorder), {});
   struct Case {
     Json params;
     Json answer;
@@ -118,7 +129,7 @@ TEST(McpServerTools, TaskChecksComeBeforeTheLookup) {
 
 TEST(McpServerTools, RunsTheEntryWithItsArguments) {
   Recorder recorder;
-  McpServer server(std::nullopt, test_catalogue(recorder), {}, false);
+  McpServer server(std::nullopt, Mode::read_write(), test_catalogue(recorder), {});
   EXPECT_EQ(
       answer(call(server, "tools/call", {{"name", "echo"}, {"arguments", {{"meeting_id", "7"}}}})),
       (Json{{"result",
@@ -137,7 +148,8 @@ TEST(McpServerTools, RunsTheEntryWithItsArguments) {
 
 TEST(McpServerTools, ListsAreBuiltFromTheRegistries) {
   Recorder recorder;
-  McpServer server(std::nullopt, test_catalogue(recorder), test_prompts(recorder), false);
+  McpServer server(std::nullopt, Mode::read_write(), test_catalogue(recorder),
+                   test_prompts(recorder));
   const auto tools = call(server, "tools/list", {{"cursor", "ignored"}});
   ASSERT_TRUE(tools.has_value());
   EXPECT_EQ(*tools, (Json{{"tools", server.tools().list()}}));
@@ -152,7 +164,7 @@ TEST(McpServerTools, ListsAreBuiltFromTheRegistries) {
 
 TEST(McpServerPrompts, UnknownNamesListTheAvailablePrompts) {
   Recorder recorder;
-  McpServer server(std::nullopt, {}, test_prompts(recorder), false);
+  McpServer server(std::nullopt, Mode::read_write(), {}, test_prompts(recorder));
   const Json available = {{"available_prompts", {"alpha", "zeta"}}};
   struct Case {
     Json params;
@@ -169,7 +181,7 @@ TEST(McpServerPrompts, UnknownNamesListTheAvailablePrompts) {
               (Json{{"error", {{"code", -32602}, {"message", c.message}, {"data", available}}}}))
         << c.params.dump();
   }
-  McpServer without_prompts(std::nullopt, {}, {}, true);
+  McpServer without_prompts(std::nullopt, Mode::library(), {}, {});
   EXPECT_EQ(answer(call(without_prompts, "prompts/get", {{"name", "summarize-meeting"}})),
             (Json{{"error",
                    {{"code", -32602},
@@ -180,7 +192,7 @@ TEST(McpServerPrompts, UnknownNamesListTheAvailablePrompts) {
 
 TEST(McpServerPrompts, KnownNamesRunTheirHandler) {
   Recorder recorder;
-  McpServer server(std::nullopt, {}, test_prompts(recorder), false);
+  McpServer server(std::nullopt, Mode::read_write(), {}, test_prompts(recorder));
   EXPECT_EQ(
       answer(call(server, "prompts/get", {{"name", "zeta"}, {"arguments", {{"meeting_id", "m"}}}})),
       (Json{{"result", {{"prompt", "zeta"}}}}));
@@ -190,36 +202,36 @@ TEST(McpServerPrompts, KnownNamesRunTheirHandler) {
 }
 
 TEST(McpServerRouting, FixedAnswersAndMethodsNotOffered) {
-  McpServer server(std::nullopt, {}, {}, false);
+  McpServer server(std::nullopt, Mode::read_write(), {}, {});
   EXPECT_EQ(answer(call(server, "completion/complete", {{"argument", {{"value", "x"}}}})),
             (Json{{"result", {{"completion", {{"values", Json::array()}}}}}}));
   for (const char* method :
        {"logging/setLevel", "resources/subscribe", "resources/unsubscribe", "tasks/get",
         "tasks/list", "tasks/result", "tasks/cancel", "foo/bar", "notifications/initialized",
-        "PING", "ping", "initialize", "server/discover"}) {
+        "PING", "initialize", "server/discover"}) {
     EXPECT_EQ(answer(call(server, method)), error_answer(-32601, method));
   }
   for (bool library_mode : {false, true}) {
-    McpServer moded(std::nullopt, {}, {}, library_mode);
+    McpServer moded(std::nullopt, library_mode ? Mode::library() : Mode::read_write(), {}, {});
     EXPECT_EQ(answer(call(moded, "resources/templates/list")),
-              (Json{{"result", mcp_server::resource_templates_result(library_mode)}}));
+              (Json{{"result", mcp_server::resource_templates_result(
+                                   library_mode ? Mode::library() : Mode::read_write())}}));
   }
 }
 
 TEST(McpServerInitialize, DescribesTheServerForEachMode) {
-  McpServer normal(std::nullopt, {}, {}, false);
-  McpServer library(std::nullopt, {}, {}, true);
-  const Json normal_description = *normal.initialize(std::nullopt);
-  const Json library_description = *library.initialize(std::nullopt);
-  EXPECT_EQ(normal_description["capabilities"], (Json{{"prompts", Json::object()},
-                                                      {"resources", Json::object()},
-                                                      {"tools", Json::object()}}));
-  EXPECT_EQ(library_description["capabilities"], (Json{{"tools", Json::object()}}));
-  EXPECT_EQ(normal_description["instructions"].get<std::string>().size(), 191u);
-  EXPECT_EQ(library_description["instructions"].get<std::string>().size(), 450u);
-  for (const Json* description : {&normal_description, &library_description}) {
-    EXPECT_EQ((*description)["serverInfo"], (Json{{"name", "veltu"}, {"version", "1.15.2"}}));
-    EXPECT_EQ(description->size(), 3u);
+  McpServer normal(std::nullopt, Mode::read_write(), {}, {});
+  McpServer library(std::nullopt, Mode::library(), {}, {});
+  const mcp::ServerDescription& normal_description = normal.description();
+  const mcp::ServerDescription& library_description = library.description();
+  EXPECT_EQ(normal_description.capabilities, (Json{{"prompts", Json::object()},
+                                                   {"resources", Json::object()},
+                                                   {"tools", Json::object()}}));
+  EXPECT_EQ(library_description.capabilities, (Json{{"tools", Json::object()}}));
+  EXPECT_EQ(normal_description.instructions.size(), 191u);
+  EXPECT_EQ(library_description.instructions.size(), 450u);
+  for (const auto* description : {&normal_description, &library_description}) {
+    EXPECT_EQ(description->server_info, (Json{{"name", "veltu"}, {"version", "1.15.2"}}));
   }
 }
 
@@ -236,9 +248,9 @@ TEST(McpServerInitialize, OffersTheClientIdentityOnce) {
       {std::nullopt, {"second", "9"}},
   };
   for (const Case& c : cases) {
-    McpServer server("/tmp/nowhere", {}, {}, false);
-    ASSERT_TRUE(server.initialize(c.first));
-    ASSERT_TRUE(server.initialize(second));
+    McpServer server("/tmp/nowhere", Mode::read_write(), {}, {});
+    server.on_initialize(c.first);
+    server.on_initialize(second);
     const mcp_bridge::ClientIdentity* recorded = server.bridge()->client_identity().get();
     ASSERT_NE(recorded, nullptr) << c.recorded.name;
     EXPECT_EQ(*recorded, c.recorded);
@@ -246,18 +258,18 @@ TEST(McpServerInitialize, OffersTheClientIdentityOnce) {
 }
 
 TEST(McpServerInitialize, BridgeFollowsTheDirectory) {
-  McpServer with_bridge("/a/b", {}, {}, false);
+  McpServer with_bridge("/a/b", Mode::read_write(), {}, {});
   ASSERT_NE(with_bridge.bridge(), nullptr);
   EXPECT_EQ(with_bridge.bridge()->data_dir(), "/a/b");
   EXPECT_EQ(with_bridge.bridge()->client_identity().get(), nullptr);
-  McpServer in_working_dir("", {}, {}, false);
+  McpServer in_working_dir("", Mode::read_write(), {}, {});
   ASSERT_NE(in_working_dir.bridge(), nullptr);
   EXPECT_EQ(in_working_dir.bridge()->data_dir(), "");
-  McpServer without(std::nullopt, {}, {}, true);
+  McpServer without(std::nullopt, Mode::library(), {}, {});
   EXPECT_EQ(without.bridge(), nullptr);
-  EXPECT_TRUE(without.library_mode());
-  EXPECT_EQ((*without.initialize(mcp::ClientInfo{"x", std::nullopt}))["serverInfo"]["name"],
-            "veltu");
+  EXPECT_EQ(without.mode(), Mode::library());
+  without.on_initialize(mcp::ClientInfo{"x", std::nullopt});
+  EXPECT_EQ(without.description().server_info["name"], "veltu");
 }
 
 }  // namespace

@@ -6,9 +6,7 @@
 #include "bin/veltu_mcp/logging.hpp"
 #include "bin/veltu_mcp/standard_streams.hpp"
 #include "mcp/session.hpp"
-#include "mcp_server/catalogue.hpp"
 #include "mcp_server/mcp_server.hpp"
-#include "mcp_server/prompts.hpp"
 
 namespace veltu_mcp {
 namespace {
@@ -24,15 +22,9 @@ mcp_server::McpServer build_server(const std::vector<std::string>& args,
                                    const EnvironmentLookup& env, const HomeLookup& user_home) {
   // The database path serves only to find the directory of the app's socket.
   std::optional<std::string> bridge_dir = lexical_parent(resolve_db_path(args, env, user_home));
-  const bool library_mode = library_mode_requested(args);
-  mcp_server::ToolCatalogue tools = mcp_server::build_catalogue();
-  if (library_mode) {
-    mcp_server::restrict_to_read_only(tools);
-  }
-  mcp_server::PromptRouter prompts =
-      library_mode ? mcp_server::PromptRouter{} : mcp_server::build_prompt_router();
-  return mcp_server::McpServer(std::move(bridge_dir), std::move(tools), std::move(prompts),
-                               library_mode);
+  const mcp_server::Mode mode =
+      library_mode_requested(args) ? mcp_server::Mode::library() : mcp_server::Mode::read_write();
+  return mcp_server::McpServer(std::move(bridge_dir), mode);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-#include "mcp/era.hpp"
+#include "mcp/stateless_request.hpp"
 
-#include <algorithm>
-
-#include "mcp/protocol_version.hpp"
+#include "mcp/revision.hpp"
 
 namespace mcp {
 namespace {
@@ -20,35 +18,31 @@ const Json* meta_member(const Json& params, std::string_view key) {
 }
 
 JsonRpcError unsupported_version(std::string requested) {
-  Json supported = Json::array();
-  for (std::string_view version : modern_protocol_versions) {
-    supported.push_back(version);
-  }
   return JsonRpcError{
       error_code::unsupported_protocol_version, "Unsupported protocol version",
-      Json{{"requested", std::move(requested)}, {"supported", std::move(supported)}}};
+      Json{{"requested", std::move(requested)}, {"supported", stateless_versions()}}};
 }
 
 }  // namespace
 
-bool is_modern(const Json& params) {
+bool names_revision(const Json& params) {
   return meta_member(params, protocol_version_key) != nullptr;
 }
 
-Result<era::Modern> modern_era_of(const Json& params) {
+Result<RequestContext> stateless_context(const Json& params) {
   const Json* version = meta_member(params, protocol_version_key);
   if (version == nullptr || !version->is_string()) {
     // Only a string can name a revision; anything else is reported as it came.
     return tl::unexpected(unsupported_version(
         version ? version->dump(-1, ' ', false, Json::error_handler_t::replace) : std::string()));
   }
-  const auto& requested = version->get_ref<const std::string&>();
-  if (std::find(modern_protocol_versions.begin(), modern_protocol_versions.end(), requested) ==
-      modern_protocol_versions.end()) {
-    return tl::unexpected(unsupported_version(requested));
+  const Revision* revision = stateless_revision(version->get_ref<const std::string&>());
+  if (revision == nullptr) {
+    return tl::unexpected(unsupported_version(version->get<std::string>()));
   }
   const Json* client = meta_member(params, client_info_key);
-  return era::Modern{requested, client ? read_client_info(*client) : std::nullopt};
+  return RequestContext{revision,
+                        Requester{false, client ? read_client_info(*client) : std::nullopt}};
 }
 
 }  // namespace mcp
