@@ -80,4 +80,10 @@ std::string error_line(const Json& id, const JsonRpcError& error) {
   return line;
 }
 
+std::string error_line_without_id(const JsonRpcError& error) {
+  std::string line;
+  LineText(line).text("{\"error\":").json(error.to_json()).text(",\"jsonrpc\":\"2.0\"}\n");
+  return line;
+}
+
 }  // namespace mcp

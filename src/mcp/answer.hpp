@@ -23,5 +23,7 @@ std::string to_line(const Json& message);
 std::string success_line(const Json& id, const ResultBody& result);
 std::string spliced_success_line(const Json& id, std::string_view result_text);
 std::string error_line(const Json& id, const JsonRpcError& error);
+// An error answer without "id", for a line whose id cannot be read.
+std::string error_line_without_id(const JsonRpcError& error);
 
 }  // namespace mcp

@@ -11,18 +11,17 @@ namespace {
 
 using namespace handshake_step;
 
-// Answered with an empty result while the initialized notification is awaited, though the
-// server offers no logging: clients set the level as soon as they are initialized.
+// Answered with an empty result until the initialized notification comes, though the server
+// offers no logging: clients set the level as soon as they are initialized.
 constexpr std::string_view set_level_method = "logging/setLevel";
 constexpr std::string_view initialized_method = "notifications/initialized";
 constexpr std::string_view empty_result = "{}";
 
-// The refusal of a legacy request that came before the session was ready for it.
-Answer awaiting(const Json& id, std::string_view awaited, const std::string& received) {
+// The refusal of a session's request that came before its initialize request.
+Answer awaiting_initialize(const Json& id, const std::string& received) {
   return Answer{error_line(
-      id,
-      JsonRpcError{error_code::invalid_request,
-                   "Expected " + std::string(awaited) + ", received " + received, std::nullopt})};
+      id, JsonRpcError{error_code::invalid_request,
+                       "Expected initialize request, received " + received, std::nullopt})};
 }
 
 std::optional<ClientInfo> client_of(const Json& initialize_params) {
@@ -37,7 +36,7 @@ std::optional<ClientInfo> client_of(const Json& initialize_params) {
 
 HandshakeStep Handshake::on_message(Incoming message) {
   if (auto* invalid = std::get_if<Invalid>(&message)) {
-    return Answer{to_line(invalid->answer)};
+    return Answer{invalid->line(rules_->unreadable_id)};
   }
   if (auto* request = std::get_if<Request>(&message)) {
     return on_request(std::move(*request));
@@ -70,18 +69,17 @@ HandshakeStep Handshake::on_request(Request request) {
         phase_ = Phase::initializing;
         return call_initialize(std::move(request));
       }
-      return awaiting(request.id, "initialize request", request.method);
+      return awaiting_initialize(request.id, request.method);
     case Phase::awaiting_initialized:
-      if (initialize) {
-        return call_initialize(std::move(request));
-      }
-      if (request.method == set_level_method) {
-        return Answer{spliced_success_line(request.id, empty_result)};
-      }
-      return awaiting(request.id, "initialized notification", request.method);
     case Phase::established:
+      // Served once the initialize request is answered, whether or not the client's
+      // initialized notification has come.
       if (initialize) {
         return call_initialize(std::move(request));
+      }
+      if (phase_ == Phase::awaiting_initialized && request.method == set_level_method) {
+        served_after_initialize_ = true;
+        return Answer{spliced_success_line(request.id, empty_result)};
       }
       return dispatch(std::move(request), method);
     case Phase::initializing:
@@ -90,10 +88,13 @@ HandshakeStep Handshake::on_request(Request request) {
   }
   // The session hands no messages over while the first description is awaited or after a
   // failure; should one come, it is refused like any other early request.
-  return awaiting(request.id, "initialize request", request.method);
+  return awaiting_initialize(request.id, request.method);
 }
 
-HandshakeStep Handshake::dispatch(Request request, const MethodInfo* method) const {
+HandshakeStep Handshake::dispatch(Request request, const MethodInfo* method) {
+  if (phase_ == Phase::awaiting_initialized) {
+    served_after_initialize_ = true;
+  }
   return Dispatch{std::move(request), RequestContext{rules_, Requester{}}, method};
 }
 
@@ -137,7 +138,7 @@ HandshakeStep Handshake::on_server_description(Json description) {
 
 std::optional<SessionFailure> Handshake::on_end_of_input() {
   const Phase phase = std::exchange(phase_, Phase::failed);
-  if (phase == Phase::established || served_stateless_) {
+  if (phase == Phase::established || served_stateless_ || served_after_initialize_) {
     return std::nullopt;
   }
   const bool before_initialize =

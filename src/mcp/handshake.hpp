@@ -53,11 +53,10 @@ using HandshakeStep =
 
 // Which revision serves each message of a session, as a pure state machine: messages in,
 // steps out, no I/O inside. A request that names a stateless revision in its metadata is served
-// on its own at any time. Everything else follows the handshake: the first must be an
-// initialize request, then the client's initialized notification must come; meanwhile other
-// requests are refused with an error that says what is awaited (ping, and logging/setLevel
-// while the initialized notification is awaited, are answered) and notifications are ignored.
-// No message ends the session.
+// on its own at any time. Everything else follows the handshake: the first request must be
+// initialize (ping alone is answered before it; others are refused), and once it is answered
+// every request is served, whether or not the client's initialized notification has come.
+// Notifications count only once that notification has come. No message ends the session.
 class Handshake {
  public:
   enum class Phase { awaiting_initialize, initializing, awaiting_initialized, established, failed };
@@ -82,10 +81,11 @@ class Handshake {
   HandshakeStep on_request(Request request);
   HandshakeStep on_notification(Notification notification);
   HandshakeStep call_initialize(Request request);
-  HandshakeStep dispatch(Request request, const MethodInfo* method) const;
+  HandshakeStep dispatch(Request request, const MethodInfo* method);
 
   Phase phase_ = Phase::awaiting_initialize;
   bool served_stateless_ = false;
+  bool served_after_initialize_ = false;
   // The initialize request whose description is awaited, and whether it opens the session.
   std::optional<Json> pending_id_;
   Json pending_params_;

@@ -14,15 +14,14 @@ namespace {
 constexpr std::size_t max_detail_bytes = 200;
 
 Invalid parse_error(std::string detail) {
-  return Invalid{error_answer(
-      nullptr,
-      JsonRpcError{error_code::parse_error, "Parse error: " + std::move(detail), std::nullopt})};
+  return Invalid{std::nullopt, JsonRpcError{error_code::parse_error,
+                                            "Parse error: " + std::move(detail), std::nullopt}};
 }
 
-Invalid invalid_request(Json id, const char* reason) {
-  return Invalid{error_answer(
-      std::move(id), JsonRpcError{error_code::invalid_request,
-                                  std::string("Invalid Request: ") + reason, std::nullopt})};
+Invalid invalid_request(std::optional<Json> id, const char* reason) {
+  return Invalid{std::move(id),
+                 JsonRpcError{error_code::invalid_request,
+                              std::string("Invalid Request: ") + reason, std::nullopt}};
 }
 
 // The reader's detail can quote a long stretch of the input; it is cut short.
@@ -52,7 +51,7 @@ Incoming classify_members(std::vector<json_text::ScannedMember>& message) {
   Json* id = last_member(message, "id");
   const bool has_id = id != nullptr;
   const bool valid_id = has_id && (id->is_string() || id->is_number());
-  Json echoed_id = valid_id ? std::move(*id) : Json(nullptr);
+  std::optional<Json> echoed_id = valid_id ? std::optional(std::move(*id)) : std::nullopt;
 
   Json* version = last_member(message, "jsonrpc");
   if (version == nullptr || *version != "2.0") {
@@ -62,7 +61,7 @@ Incoming classify_members(std::vector<json_text::ScannedMember>& message) {
   Json* method = last_member(message, "method");
   if (method == nullptr) {
     if (last_member(message, "result") != nullptr || last_member(message, "error") != nullptr) {
-      return Response{std::move(echoed_id)};
+      return Response{std::move(echoed_id).value_or(nullptr)};
     }
     return invalid_request(std::move(echoed_id),
                            "neither a request, a notification nor a response");
@@ -82,9 +81,9 @@ Incoming classify_members(std::vector<json_text::ScannedMember>& message) {
     return Notification{std::move(name), std::move(params)};
   }
   if (!valid_id) {
-    return invalid_request(nullptr, "\"id\" is neither a string nor a number");
+    return invalid_request(std::nullopt, "\"id\" is neither a string nor a number");
   }
-  return Request{std::move(echoed_id), std::move(name), std::move(params)};
+  return Request{*std::move(echoed_id), std::move(name), std::move(params)};
 }
 
 }  // namespace
@@ -105,7 +104,26 @@ std::optional<Incoming> classify_line(std::string_view line, int max_depth) {
   if (!message) {
     return parse_error(cut_detail(message.error().message));
   }
-  return invalid_request(nullptr, "not a JSON object");
+  return invalid_request(std::nullopt, "not a JSON object");
+}
+
+Json Invalid::answer(UnreadableId unreadable) const {
+  if (id) {
+    return error_answer(*id, error);
+  }
+  Json answer = error_answer(nullptr, error);
+  if (unreadable == UnreadableId::omitted) {
+    answer.erase("id");
+  }
+  return answer;
+}
+
+std::string Invalid::line(UnreadableId unreadable) const {
+  if (id) {
+    return error_line(*id, error);
+  }
+  return unreadable == UnreadableId::omitted ? error_line_without_id(error)
+                                             : error_line(nullptr, error);
 }
 
 Invalid oversized_line(std::size_t max_line_bytes) {

@@ -7,6 +7,8 @@
 #include <variant>
 
 #include "mcp/json.hpp"
+#include "mcp/json_rpc_error.hpp"
+#include "mcp/revision.hpp"
 
 namespace mcp {
 
@@ -30,9 +32,14 @@ struct Response {
   Json id;
 };
 
-// A line that is not a message; `answer` is the error answer to write for it.
+// A line that is not a message, and the error to answer it with.
 struct Invalid {
-  Json answer;
+  std::optional<Json> id;  // none when the line's id cannot be read
+  JsonRpcError error;
+
+  // The answer to write; an id that cannot be read is null or left out, as `unreadable` says.
+  Json answer(UnreadableId unreadable = UnreadableId::null) const;
+  std::string line(UnreadableId unreadable) const;
 };
 
 using Incoming = std::variant<Request, Notification, Response, Invalid>;

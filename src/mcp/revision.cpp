@@ -19,11 +19,12 @@ constexpr int invalid_params = error_code::invalid_params;
 // One row per revision, oldest first. Columns: version, negotiation, non-object structured
 // values, text copy, argument errors, task member, result envelope, missing resource code,
 // unreadable id.
-constexpr std::array<Revision, 4> table = {{
+constexpr std::array<Revision, 5> table = {{
     {"2024-11-05", echoed, false, true, protocol_error, refused, false, resource_not_found, null},
     {"2025-03-26", echoed, false, true, protocol_error, refused, false, resource_not_found, null},
-    {"2025-06-18", offered, false, false, protocol_error, refused, false, resource_not_found, null},
-    {"2026-07-28", stateless, true, true, protocol_error, refused, true, invalid_params, null},
+    {"2025-06-18", offered, false, true, protocol_error, refused, false, resource_not_found, null},
+    {"2025-11-25", offered, false, true, tool_error, ignored, false, resource_not_found, omitted},
+    {"2026-07-28", stateless, true, true, tool_error, ignored, true, invalid_params, omitted},
 }};
 
 constexpr std::array<std::string_view, table.size()> versions = [] {

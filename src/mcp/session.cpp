@@ -97,7 +97,7 @@ class Runtime {
         if (auto* line = std::get_if<Line>(&event)) {
           on_line(line->text);
         } else if (std::holds_alternative<OversizedLine>(event)) {
-          writer_.write(to_line(oversized_line(limits_.max_line_bytes).answer));
+          on_message(oversized_line(limits_.max_line_bytes), 0);
         } else if (std::holds_alternative<NeedInput>(event)) {
           reading_ = true;
           input_.read_some(lines_.prepare(), [this](std::error_code error, std::size_t count) {

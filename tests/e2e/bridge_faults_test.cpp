@@ -40,7 +40,7 @@ TEST(BusyApp, CallWaitsUntilTheAppAccepts) {
   EXPECT_EQ(request_line, named_request_line("mcpTool", "get-meeting", {{"meeting_id", "m1"}}));
   const auto answer = veltu->response("busy");
   ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(answer_of(*answer), structured_result({{"title", "Standup"}}));
+  EXPECT_EQ(answer_of(*answer), structured_answer({{"title", "Standup"}}));
   EXPECT_EQ(veltu->wait_exit(), 0);
 }
 

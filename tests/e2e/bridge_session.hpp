@@ -110,7 +110,7 @@ inline Json call_tool(test_support::VeltuProcess& veltu, const std::string& name
 }
 
 using test_support::error_answer;
-using test_support::structured_result;
+using test_support::structured_answer;
 using test_support::text_result;
 
 // The beginning of every request line once the client has introduced itself.

@@ -23,7 +23,7 @@ const std::string unknown_reason =
     "client to pick up the current veltu, then retry.";
 
 Json started(const std::string& meeting_id) {
-  return structured_result({{"meetingId", meeting_id}, {"started", true}});
+  return structured_answer({{"meetingId", meeting_id}, {"started", true}});
 }
 
 Json refusal(const std::string& text) {

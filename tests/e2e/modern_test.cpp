@@ -155,8 +155,8 @@ TEST(ModernRequests, CarryTheirOwnClientNeverTheSessions) {
           R"({"client":{"name":"other"},"kind":"mcpPrompt","name":"summarize-meeting","args":{"meeting_id":"m"}})"}));
 }
 
-// Clients of revisions without structured content read the value as text; a value that is no
-// object never goes as structured content to a legacy client.
+// Every client reads a structured object as text too, for hosts that read only the content; a
+// value that is no object never goes as structured content to a session's client.
 TEST(LegacyStructuredAnswers, ReachEveryNegotiatedVersion) {
   struct Case {
     const char* version;
@@ -172,8 +172,12 @@ TEST(LegacyStructuredAnswers, ReachEveryNegotiatedVersion) {
       {"2025-03-26", "[1,2]", {{"content", {array_text}}, {"isError", false}}},
       {"2025-06-18",
        R"({"a":1})",
-       {{"content", Json::array()}, {"isError", false}, {"structuredContent", {{"a", 1}}}}},
+       {{"content", {object_text}}, {"isError", false}, {"structuredContent", {{"a", 1}}}}},
       {"2025-06-18", "[1,2]", {{"content", {array_text}}, {"isError", false}}},
+      {"2025-11-25",
+       R"({"a":1})",
+       {{"content", {object_text}}, {"isError", false}, {"structuredContent", {{"a", 1}}}}},
+      {"2025-11-25", "[1,2]", {{"content", {array_text}}, {"isError", false}}},
   };
   for (const Case& c : cases) {
     test_support::StandInApp app;
@@ -183,6 +187,64 @@ TEST(LegacyStructuredAnswers, ReachEveryNegotiatedVersion) {
     veltu->handshake({{"name", "c"}}, c.version);
     EXPECT_EQ(call_tool(*veltu, "get-meeting", {{"meeting_id", "1"}}), (Json{{"result", c.result}}))
         << c.version << " " << c.value;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Where a revision lets the model correct itself, arguments that do not decode are a tool result
+// it can read, and a "task" member is ignored by a server that declares no tasks; older sessions
+// keep the protocol error and the refusal.
+TEST(RevisionRules, ArgumentErrorsAndTaskMembers) {
+  const std::string reason =
+      "failed to deserialize parameters: invalid type: integer `7`, expected a string";
+  const Json task = {{"ttl", 1000}};
+  struct Case {
+    const char* version;  // a session's, or the stateless one
+    Json bad_arguments;
+    Json with_task;
+  };
+  const Json answered = text_result("ok", false);
+  const Case cases[] = {
+      {"2025-06-18", error_answer(-32602, reason),
+       error_answer(-32602, "Tool does not support task-based invocation")},
+      {"2025-11-25", text_result(reason, true), answered},
+      {"2026-07-28", text_result(reason, true), answered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    test_support::StandInApp app;
+    app.always(Behaviour::reply(R"({"kind":"text","message":"ok","isError":false})"));
+    TempDir home;
+    auto veltu = launch_veltu(app.db_path(), Mode::normal, home);
+    const bool stateless = std::string_view(c.version) == "2026-07-28";
+    const auto call = [&](Json params) {
+      if (stateless) {
+        params = modern_params(std::move(params));
+      }
+      Json answer = answer_of(veltu->request("tools/call", params));
+      if (answer.contains("result")) {
+        answer["result"].erase("resultType");
+        answer["result"].erase("_meta");
+      }
+      return answer;
+    };
+    if (!stateless) {
+      EXPECT_EQ(veltu->handshake({{"name", "c"}}, c.version)["result"]["protocolVersion"],
+                c.version);
+    }
+    EXPECT_EQ(call(tools_call_params("get-meeting", {{"meeting_id", 7}})), c.bad_arguments);
+    Json with_task = tools_call_params("get-meeting", {{"meeting_id", "7"}});
+    with_task["task"] = task;
+    EXPECT_EQ(call(with_task), c.with_task);
+    // An unknown tool stays a protocol error everywhere.
+    EXPECT_EQ(call(tools_call_params("no-such-tool", Json::object())),
+              error_answer(-32602, "tool not found"));
+    EXPECT_EQ(veltu->wait_exit(), 0);
   }
 }
 

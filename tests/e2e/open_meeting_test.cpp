@@ -15,7 +15,7 @@ namespace {
 using test_support::Behaviour;
 
 const Json not_running_structured =
-    structured_result({{"appRunning", false}, {"meeting", nullptr}});
+    structured_answer({{"appRunning", false}, {"meeting", nullptr}});
 
 const Json not_running_fenced = text_result(
     "[veltu:library =]\n"
@@ -68,7 +68,7 @@ TEST_P(OpenMeeting, TheAppsRepliesAreMappedAndNeverFenced) {
   };
   const std::vector<Case> cases = {
       {Json{{"kind", "structured"}, {"value", open}}.dump(),
-       library ? error_answer(-32603, "Unexpected reply from veltu.") : structured_result(open)},
+       library ? error_answer(-32603, "Unexpected reply from veltu.") : structured_answer(open)},
       {R"({"kind":"text","message":"{\"appRunning\":true,\"meeting\":null}","isError":false})",
        text_result(R"({"appRunning":true,"meeting":null})", false)},
       {R"({"kind":"failed","message":"window not ready"})",

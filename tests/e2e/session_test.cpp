@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mcp_server/mode.hpp"
 #include "support/expected_answers.hpp"
 #include "support/named_case.hpp"
 #include "support/stand_in_app.hpp"
@@ -137,10 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(VersionCase{"Older", {{"protocolVersion", "2024-11-05"}}, "2024-11-05"},
                     VersionCase{"Middle", {{"protocolVersion", "2025-03-26"}}, "2025-03-26"},
                     VersionCase{"Same", {{"protocolVersion", "2025-06-18"}}, "2025-06-18"},
-                    VersionCase{"Newer", {{"protocolVersion", "2099-01-01"}}, "2025-06-18"},
+                    VersionCase{"Between", {{"protocolVersion", "2025-09-01"}}, "2025-06-18"},
+                    VersionCase{"Newest", {{"protocolVersion", "2025-11-25"}}, "2025-11-25"},
+                    VersionCase{"Newer", {{"protocolVersion", "2099-01-01"}}, "2025-11-25"},
+                    VersionCase{"Stateless", {{"protocolVersion", "2026-07-28"}}, "2025-11-25"},
                     VersionCase{"Unlisted", {{"protocolVersion", "1.0"}}, "1.0"},
-                    VersionCase{"NotAString", {{"protocolVersion", 2024}}, "2025-06-18"},
-                    VersionCase{"Missing", Json::object(), "2025-06-18"}),
+                    VersionCase{"NotAString", {{"protocolVersion", 2024}}, "2025-11-25"},
+                    VersionCase{"Missing", Json::object(), "2025-11-25"}),
     test_support::case_name);
 
 TEST(Handshake, PingAndSetLevelAreAnsweredWhileWaiting) {
@@ -197,10 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"ResponseFirst",
                                 {R"({"jsonrpc":"2.0","id":1,"result":{}})"},
                                 R"(Error: ConnectionClosed("initialize request"))"},
-                    FailureCase{
-                        "RequestBeforeInitialized",
-                        {initialize_line, R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"},
-                        R"(Error: ConnectionClosed("initialized notification"))"},
                     FailureCase{"InputEndsBeforeInitialized",
                                 {initialize_line},
                                 R"(Error: ConnectionClosed("initialized notification"))"},
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 R"(Error: ConnectionClosed("initialize request"))"}),
     test_support::case_name);
 
-TEST(Handshake, EarlyRequestsAreRefusedAndTheSessionWaits) {
+TEST(Handshake, RequestsBeforeInitializeAreRefusedAndServedOnceItIsAnswered) {
   TempHome home;
   VeltuProcess veltu({}, env_with_home(home));
   EXPECT_EQ(answer_of(veltu.request("tools/list")),
@@ -220,10 +220,25 @@ TEST(Handshake, EarlyRequestsAreRefusedAndTheSessionWaits) {
               {"method", "initialize"},
               {"params", {{"protocolVersion", "2025-06-18"}}}});
   ASSERT_TRUE(veltu.response("init").has_value());
-  EXPECT_EQ(answer_of(veltu.request("tools/list")),
-            error_answer(-32600, "Expected initialized notification, received tools/list"));
+  // Served before the initialized notification: hosts may send it late, or not at all.
+  const Json early = veltu.request("tools/list");
+  EXPECT_EQ(early["result"]["tools"].size(), mcp_server::Mode::read_write().tools().size());
   veltu.send({{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}});
-  EXPECT_EQ(veltu.request("tools/list")["result"]["tools"].size(), 16u);
+  EXPECT_EQ(veltu.request("tools/list")["result"], early["result"]);
+  EXPECT_EQ(veltu.wait_exit(), 0);
+  EXPECT_EQ(count_error_lines(veltu.stderr_text()), 0u);
+}
+
+// The package managers' smoke test: initialize, tools/list, end of input, no notification.
+TEST(Handshake, SmokeTestWithoutTheInitializedNotificationEndsNormally) {
+  TempHome home;
+  VeltuProcess veltu({}, env_with_home(home, {{"NO_COLOR", "1"}}));
+  veltu.send_line(initialize_line);
+  veltu.send_line(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})");
+  ASSERT_TRUE(veltu.response(1).has_value());
+  const auto tools = veltu.response(2);
+  ASSERT_TRUE(tools.has_value());
+  EXPECT_EQ((*tools)["result"]["tools"].size(), mcp_server::Mode::read_write().tools().size());
   EXPECT_EQ(veltu.wait_exit(), 0);
   EXPECT_EQ(count_error_lines(veltu.stderr_text()), 0u);
 }
@@ -307,9 +322,14 @@ TEST_P(BadLine, IsAnsweredAndTheSessionGoesOn) {
   VeltuProcess veltu({}, env_with_home(home));
   // Before the handshake they do not count as messages either.
   veltu.send_line(GetParam().line);
+  // Before initialize an id that cannot be read is left out; a 2025-06-18 session has it null.
   auto early = veltu.next_message();
   ASSERT_TRUE(early.has_value());
-  EXPECT_EQ(*early, GetParam().answer);
+  Json early_answer = GetParam().answer;
+  if (early_answer["id"].is_null()) {
+    early_answer.erase("id");
+  }
+  EXPECT_EQ(*early, early_answer);
   veltu.handshake();
   veltu.send_line(GetParam().line);
   auto late = veltu.next_message();

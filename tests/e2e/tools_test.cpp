@@ -50,7 +50,7 @@ TEST_P(ToolReplies, TheAppsReplyBecomesTheAnswer) {
     session.app.always(
         Behaviour::reply(R"({"kind":"structured","value":{"id":"m1","tags":["a"]}})"));
     EXPECT_EQ(call_tool(*session.veltu, "get-meeting", {{"meeting_id", "m1"}}),
-              structured_result({{"id", "m1"}, {"tags", Json::array({"a"})}}));
+              structured_answer({{"id", "m1"}, {"tags", Json::array({"a"})}}));
   }
 }
 

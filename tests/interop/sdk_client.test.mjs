@@ -1,22 +1,30 @@
-// The pinned SDK 1.32.2 client, which negotiates 2025-06-18, drives the built veltu-mcp over
+// The pinned SDK 1.32.2 client, which negotiates 2025-11-25, drives the built veltu-mcp over
 // stdio in both modes.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { CallToolResultSchema } from '@modelcontextprotocol/sdk/types.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
 import { describeClient, rejectsWithCode, sessionForSuite } from './stand_in_app.mjs';
 
 const clientInfo = { name: 'sdk-interop', version: '2.0.0' };
 
+// Keeps the version the client negotiated, which the client hands its transport.
+class RecordingTransport extends StdioClientTransport {
+  setProtocolVersion(version) {
+    this.negotiatedVersion = version;
+  }
+}
+
 async function connect(parameters) {
   const client = new Client(clientInfo);
-  await client.connect(new StdioClientTransport(parameters));
+  await client.connect(new RecordingTransport(parameters));
   return client;
 }
 
-describeClient('SDK 1.32.2', { era: '2025-06-18', clientInfo, connect });
+describeClient('SDK 1.32.2', { era: '2025-11-25', clientInfo, connect });
 
 describe('SDK 1.32.2, the handshake and what only it shows', () => {
   const session = sessionForSuite(false, connect);
@@ -46,6 +54,32 @@ describe('SDK 1.32.2, the handshake and what only it shows', () => {
     const result = await session.client.callTool({ name: 'import-file', arguments: { file_path: 'call.m4a' } });
     assert.equal(result.isError, true);
     assert.deepEqual(result.content, [{ type: 'text', text: 'file_path must be absolute: call.m4a' }]);
+  });
+
+  test('the session speaks 2025-11-25', () => {
+    assert.equal(session.client.transport.negotiatedVersion, '2025-11-25');
+  });
+
+  test('arguments that do not decode come back as a tool error the model can read', async () => {
+    const result = await session.client.callTool({ name: 'get-meeting', arguments: { meeting_id: 7 } });
+    assert.equal(result.isError, true);
+    assert.deepEqual(result.content, [
+      { type: 'text', text: 'failed to deserialize parameters: invalid type: integer `7`, expected a string' },
+    ]);
+    await rejectsWithCode(session.client.callTool({ name: 'no-such-tool', arguments: {} }), -32602);
+  });
+
+  test('a task member is ignored and the call runs', async () => {
+    const before = session.app.requests.length;
+    const result = await session.client.request(
+      {
+        method: 'tools/call',
+        params: { name: 'get-transcript', arguments: { meeting_id: '9' }, task: { ttl: 60000 } },
+      },
+      CallToolResultSchema,
+    );
+    assert.deepEqual(result.content, [{ type: 'text', text: 'transcript of 9' }]);
+    assert.equal(session.app.requests.length, before + 1);
   });
 
   test('methods the server does not offer', async () => {

@@ -109,16 +109,14 @@ export async function rejectsWithCode(promise, code) {
 
 const text = (value) => ({ type: 'text', text: value });
 
-// What a client of `era` ('2024-11-05', '2025-06-18' or 'modern') must read for a structured
-// value: compact JSON text where its revision cannot hold the value, and beside it where the
-// revision advises that.
+// What a client of `era` ('2024-11-05', '2025-11-25' or 'modern') must read for a structured
+// value: its compact JSON text always, for hosts that read only the content, and the value beside
+// it where the revision can hold it (a session's revision only an object).
 export function structuredAnswer(value, era) {
   const copy = [text(JSON.stringify(value))];
   const isObject = value !== null && typeof value === 'object' && !Array.isArray(value);
-  if (era === 'modern') return { content: copy, structuredContent: value, isError: false };
-  if (!isObject) return { content: copy, isError: false };
-  if (era === '2024-11-05') return { content: copy, structuredContent: value, isError: false };
-  return { content: [], structuredContent: value, isError: false };
+  if (era !== 'modern' && !isObject) return { content: copy, isError: false };
+  return { content: copy, structuredContent: value, isError: false };
 }
 
 // The members of a tool result that every era has, to compare whole.

@@ -23,7 +23,7 @@ TEST_P(InvalidLine, IsAnsweredWithItsError) {
   ASSERT_TRUE(message.has_value());
   auto* invalid = std::get_if<mcp::Invalid>(&*message);
   ASSERT_NE(invalid, nullptr);
-  EXPECT_EQ(invalid->answer, Json::parse(GetParam().answer));
+  EXPECT_EQ(invalid->answer(), Json::parse(GetParam().answer));
 }
 
 std::string parse_error(const std::string& message) {
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClassifyLine, InvalidUtf8IsAParseError) {
   auto message = mcp::classify_line("[\"\xff\"]");
   ASSERT_TRUE(message.has_value());
-  const Json& answer = std::get<mcp::Invalid>(*message).answer;
+  const Json answer = std::get<mcp::Invalid>(*message).answer();
   EXPECT_EQ(answer["id"], nullptr);
   EXPECT_EQ(answer["error"]["code"], -32700);
   EXPECT_EQ(answer["error"]["message"],
@@ -124,11 +124,11 @@ TEST(ClassifyLine, AnythingAfterTheMessageIsAParseError) {
     ASSERT_TRUE(message.has_value());
     const auto* invalid = std::get_if<mcp::Invalid>(&*message);
     ASSERT_NE(invalid, nullptr) << testing::PrintToString(suffix);
-    EXPECT_EQ(invalid->answer["error"]["code"], -32700) << testing::PrintToString(suffix);
-    EXPECT_EQ(invalid->answer["id"], nullptr);
+    EXPECT_EQ(invalid->answer()["error"]["code"], -32700) << testing::PrintToString(suffix);
+    EXPECT_EQ(invalid->answer()["id"], nullptr);
   }
   auto nul_then_garbage = mcp::classify_line(ping + std::string("\0garbage", 8));
-  EXPECT_EQ(std::get<mcp::Invalid>(*nul_then_garbage).answer,
+  EXPECT_EQ(std::get<mcp::Invalid>(*nul_then_garbage).answer(),
             Json::parse(parse_error("Parse error: NUL byte at index 40")));
 }
 
@@ -203,22 +203,22 @@ TEST(ClassifyLine, NestingIsLimitedByDepth) {
   auto refused = mcp::classify_line(four_levels, 3);
   ASSERT_TRUE(refused.has_value());
   ASSERT_TRUE(std::holds_alternative<mcp::Invalid>(*refused));
-  EXPECT_EQ(std::get<mcp::Invalid>(*refused).answer,
+  EXPECT_EQ(std::get<mcp::Invalid>(*refused).answer(),
             Json::parse(parse_error("Parse error: nesting deeper than 3 levels")));
 
   const std::string deepest_allowed = std::string(512, '[') + std::string(512, ']');
   auto at_limit = mcp::classify_line(deepest_allowed);
   ASSERT_TRUE(at_limit.has_value());
-  EXPECT_EQ(std::get<mcp::Invalid>(*at_limit).answer,
+  EXPECT_EQ(std::get<mcp::Invalid>(*at_limit).answer(),
             Json::parse(invalid_request("null", "not a JSON object")));
   auto over_limit = mcp::classify_line("[" + deepest_allowed + "]");
   ASSERT_TRUE(over_limit.has_value());
-  EXPECT_EQ(std::get<mcp::Invalid>(*over_limit).answer,
+  EXPECT_EQ(std::get<mcp::Invalid>(*over_limit).answer(),
             Json::parse(parse_error("Parse error: nesting deeper than 512 levels")));
 }
 
 TEST(OversizedLine, NamesTheLimit) {
-  EXPECT_EQ(mcp::oversized_line(67108864).answer,
+  EXPECT_EQ(mcp::oversized_line(67108864).answer(),
             Json::parse(parse_error("Parse error: line longer than 67108864 bytes")));
 }
 

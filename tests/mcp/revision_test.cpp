@@ -43,9 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"Latest", R"({"protocolVersion":"2025-06-18"})", "2025-06-18", "2025-06-18"},
         VersionCase{"DayAfterLatest", R"({"protocolVersion":"2025-06-19"})", "2025-06-18",
                     "2025-06-18"},
-        VersionCase{"FarFuture", R"({"protocolVersion":"2099-01-01"})", "2025-06-18", "2025-06-18"},
+        VersionCase{"DayBeforeNewest", R"({"protocolVersion":"2025-11-24"})", "2025-06-18",
+                    "2025-06-18"},
+        VersionCase{"Newest", R"({"protocolVersion":"2025-11-25"})", "2025-11-25", "2025-11-25"},
+        VersionCase{"FarFuture", R"({"protocolVersion":"2099-01-01"})", "2025-11-25", "2025-11-25"},
         // A stateless revision is never negotiated by initialize.
-        VersionCase{"Stateless", R"({"protocolVersion":"2026-07-28"})", "2025-06-18", "2025-06-18"},
+        VersionCase{"Stateless", R"({"protocolVersion":"2026-07-28"})", "2025-11-25", "2025-11-25"},
         // Not looked up in any list: any earlier string comes back as sent, served by the rules
         // of the revision before it.
         VersionCase{"EarlierUnknown", R"({"protocolVersion":"1999"})", "1999", "2024-11-05"},
@@ -56,14 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"LatestWithSuffix", R"({"protocolVersion":"2025-06-18a"})", "2025-06-18",
                     "2025-06-18"},
         VersionCase{"Empty", R"({"protocolVersion":""})", "", "2024-11-05"},
-        VersionCase{"Letters", R"({"protocolVersion":"draft"})", "2025-06-18", "2025-06-18"},
+        VersionCase{"Letters", R"({"protocolVersion":"draft"})", "2025-11-25", "2025-11-25"},
         // Bytes above 0x7f sort after every ASCII byte.
-        VersionCase{"NonAscii", R"({"protocolVersion":"\u00e9"})", "2025-06-18", "2025-06-18"},
-        VersionCase{"Number", R"({"protocolVersion":20240101})", "2025-06-18", "2025-06-18"},
-        VersionCase{"Null", R"({"protocolVersion":null})", "2025-06-18", "2025-06-18"},
-        VersionCase{"Absent", R"({})", "2025-06-18", "2025-06-18"},
-        VersionCase{"ParamsNull", R"(null)", "2025-06-18", "2025-06-18"},
-        VersionCase{"ParamsArray", R"(["2024-11-05"])", "2025-06-18", "2025-06-18"}),
+        VersionCase{"NonAscii", R"({"protocolVersion":"\u00e9"})", "2025-11-25", "2025-11-25"},
+        VersionCase{"Number", R"({"protocolVersion":20240101})", "2025-11-25", "2025-11-25"},
+        VersionCase{"Null", R"({"protocolVersion":null})", "2025-11-25", "2025-11-25"},
+        VersionCase{"Absent", R"({})", "2025-11-25", "2025-11-25"},
+        VersionCase{"ParamsNull", R"(null)", "2025-11-25", "2025-11-25"},
+        VersionCase{"ParamsArray", R"(["2024-11-05"])", "2025-11-25", "2025-11-25"}),
     test_support::case_name);
 
 TEST(Revisions, StatelessOnesAreFoundByTheirExactVersion) {
@@ -134,7 +137,9 @@ TEST(ToolCallResult, StructuredValuesReachEveryRevision) {
   const ShapeCase cases[] = {
       {"object in 2024-11-05", "2024-11-05", object, Json::array({text(object_text)}), true},
       {"object in 2025-03-26", "2025-03-26", object, Json::array({text(object_text)}), true},
-      {"object in 2025-06-18", "2025-06-18", object, Json::array(), true},
+      {"object in 2025-06-18", "2025-06-18", object, Json::array({text(object_text)}), true},
+      {"object in 2025-11-25", "2025-11-25", object, Json::array({text(object_text)}), true},
+      {"array in 2025-11-25", "2025-11-25", array, Json::array({text(R"([1,"two",null])")}), false},
       {"object in 2026-07-28", "2026-07-28", object, Json::array({text(object_text)}), true},
       {"array in 2024-11-05", "2024-11-05", array, Json::array({text(R"([1,"two",null])")}), false},
       {"array in 2025-06-18", "2025-06-18", array, Json::array({text(R"([1,"two",null])")}), false},

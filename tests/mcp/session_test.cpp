@@ -263,13 +263,13 @@ TEST(Session, RepeatedInitializeIsNegotiatedAgain) {
                               {"instructions", ""},
                               {"protocolVersion", "2025-03-26"},
                               {"serverInfo", {{"name", "fake"}}}}));
-  EXPECT_EQ(results[8]["protocolVersion"], "2025-06-18");
+  EXPECT_EQ(results[8]["protocolVersion"], "2025-11-25");
 }
 
 TEST(Session, HandshakeFailuresEndServe) {
   struct Case {
     std::vector<std::string> lines;
-    std::string failure;
+    std::optional<std::string> failure;
     std::size_t answers;
   };
   const Case cases[] = {
@@ -277,13 +277,14 @@ TEST(Session, HandshakeFailuresEndServe) {
       {{"", "{"}, R"(ConnectionClosed("initialize request"))", 1},
       {{request(1, "echo")}, R"(ConnectionClosed("initialize request"))", 1},
       {{initialize}, R"(ConnectionClosed("initialized notification"))", 1},
-      {{initialize, request(1, "echo")}, R"(ConnectionClosed("initialized notification"))", 2},
+      // A request served after the initialize answer makes the session a normal one.
+      {{initialize, request(1, "echo")}, std::nullopt, 2},
   };
   for (const Case& c : cases) {
     FakeHandler handler;
     auto outcome = run_session(handler, c.lines);
     EXPECT_EQ(outcome.failure, c.failure);
-    EXPECT_EQ(outcome.answers.size(), c.answers) << c.failure;
+    EXPECT_EQ(outcome.answers.size(), c.answers) << c.failure.value_or("no failure");
   }
 }
 
@@ -344,10 +345,13 @@ TEST(Session, OversizedLinesAreAnsweredAndSkipped) {
       {too_long, initialize, too_long, initialized, too_long, request(1, "echo", {{"ok", 1}})},
       mcp::SessionLimits{.max_line_bytes = 200});
   ASSERT_FALSE(outcome.failure);
+  // Before initialize the id is left out; the 2024-11-05 session has it null.
   const std::string refused =
       R"({"error":{"code":-32700,"message":"Parse error: line longer than 200 bytes"},"id":null,"jsonrpc":"2.0"})";
   ASSERT_EQ(outcome.raw_lines.size(), 5u);
-  EXPECT_EQ(outcome.raw_lines[0], refused);
+  EXPECT_EQ(
+      outcome.raw_lines[0],
+      R"({"error":{"code":-32700,"message":"Parse error: line longer than 200 bytes"},"jsonrpc":"2.0"})");
   EXPECT_EQ(outcome.answers[1]["id"], 0);
   EXPECT_EQ(outcome.raw_lines[2], refused);
   EXPECT_EQ(outcome.raw_lines[3], refused);

@@ -132,15 +132,9 @@ TEST(McpServerTools, RunsTheEntryWithItsArguments) {
   McpServer server(std::nullopt, Mode::read_write(), test_catalogue(recorder), {});
   EXPECT_EQ(
       answer(call(server, "tools/call", {{"name", "echo"}, {"arguments", {{"meeting_id", "7"}}}})),
-      (Json{{"result",
-             {{"content", Json::array()},
-              {"isError", false},
-              {"structuredContent", {{"got", {{"meeting_id", "7"}}}}}}}}));
+      test_support::structured_answer({{"got", {{"meeting_id", "7"}}}}));
   EXPECT_EQ(answer(call(server, "tools/call", {{"name", "echo"}, {"task", nullptr}})),
-            (Json{{"result",
-                   {{"content", Json::array()},
-                    {"isError", false},
-                    {"structuredContent", {{"got", nullptr}}}}}}));
+            test_support::structured_answer({{"got", nullptr}}));
   EXPECT_EQ(answer(call(server, "tools/call", {{"name", "refuse"}, {"arguments", {1, 2}}})),
             error_answer(-32602, "refused"));
   EXPECT_EQ(recorder.arguments, (std::vector<Json>{{{"meeting_id", "7"}}, nullptr, {1, 2}}));

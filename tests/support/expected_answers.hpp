@@ -20,6 +20,16 @@ inline nlohmann::json structured_result(const nlohmann::json& value) {
        {{"content", nlohmann::json::array()}, {"isError", false}, {"structuredContent", value}}}};
 }
 
+// A structured object as a client of 2025-06-18 or later reads it: the value, and its compact
+// JSON as a text item for clients that read only the content.
+inline nlohmann::json structured_answer(const nlohmann::json& value) {
+  return nlohmann::json{
+      {"result",
+       {{"content", nlohmann::json::array({{{"type", "text"}, {"text", value.dump()}}})},
+        {"isError", false},
+        {"structuredContent", value}}}};
+}
+
 inline nlohmann::json error_answer(int code, const std::string& message) {
   return nlohmann::json{{"error", {{"code", code}, {"message", message}}}};
 }
