@@ -48,13 +48,13 @@ std::string to_line(const Json& message) {
 
 std::string success_line(const Json& id, const ResultBody& result) {
   std::string line;
-  if (result.spliced) {
-    line.reserve(result.spliced->second.text().size() + 128);
+  if (result.last_member) {
+    line.reserve(result.last_member->second.text().size() + 128);
   }
   LineText out(line);
   out.text("{").id_and_version(id).text(",\"result\":").json(result.tree());
-  if (result.spliced) {
-    const auto& [name, value] = *result.spliced;
+  if (result.last_member) {
+    const auto& [name, value] = *result.last_member;
     line.pop_back();  // the tree's closing brace
     // A member name of the protocol's: nothing to escape.
     out.text(result.tree().empty() ? "\"" : ",\"")

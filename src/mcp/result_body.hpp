@@ -9,8 +9,10 @@
 
 namespace mcp {
 
-// A result as the session writes it: a tree, and at most one member whose value is text passed
-// on from elsewhere, written after the tree's members as it came instead of being rebuilt.
+// A result as the session writes it: a tree, and at most one more member whose value is text
+// passed on from elsewhere (a tool's structured value), written as it came instead of being
+// rebuilt. That member is always written last, after the tree's members, whatever its name: a
+// JSON object's members have no order, and the place is chosen here, not left to how names sort.
 class ResultBody {
  public:
   ResultBody() = default;
@@ -18,11 +20,11 @@ class ResultBody {
   ResultBody(Json tree) : own_tree_(std::move(tree)) {}
   // `tree` must be an object; `name` is written as it is, so it must need no escaping.
   ResultBody(Json tree, std::string name, json_text::CompactJson value)
-      : spliced(std::in_place, std::move(name), std::move(value)), own_tree_(std::move(tree)) {}
+      : last_member(std::in_place, std::move(name), std::move(value)), own_tree_(std::move(tree)) {}
   // As above, with a tree that is borrowed, not copied: one built once, which outlives every
   // answer.
   ResultBody(const Json* shared_tree, std::string name, json_text::CompactJson value)
-      : spliced(std::in_place, std::move(name), std::move(value)), shared_tree_(shared_tree) {}
+      : last_member(std::in_place, std::move(name), std::move(value)), shared_tree_(shared_tree) {}
 
   const Json& tree() const { return shared_tree_ != nullptr ? *shared_tree_ : own_tree_; }
   // The tree to change; a borrowed one is copied first.
@@ -37,13 +39,13 @@ class ResultBody {
   // The whole result as one tree, for readers that inspect it.
   Json to_tree() const {
     Json whole = tree();
-    if (spliced) {
-      whole[spliced->first] = spliced->second.tree();
+    if (last_member) {
+      whole[last_member->first] = last_member->second.tree();
     }
     return whole;
   }
 
-  std::optional<std::pair<std::string, json_text::CompactJson>> spliced;
+  std::optional<std::pair<std::string, json_text::CompactJson>> last_member;
 
  private:
   Json own_tree_;
