@@ -16,6 +16,7 @@
 #include "support/named_case.hpp"
 #include "support/stand_in_app.hpp"
 #include "support/temp_dir.hpp"
+#include "support/tool_counts.hpp"
 #include "support/veltu_process.hpp"
 
 namespace {
@@ -223,7 +224,8 @@ TEST(Handshake, EarlyRequestsAreRefusedAndTheSessionWaits) {
   EXPECT_EQ(answer_of(veltu.request("tools/list")),
             error_answer(-32600, "Expected initialized notification, received tools/list"));
   veltu.send({{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}});
-  EXPECT_EQ(veltu.request("tools/list")["result"]["tools"].size(), 16u);
+  EXPECT_EQ(veltu.request("tools/list")["result"]["tools"].size(),
+            test_support::catalogue_tool_count());
   EXPECT_EQ(veltu.wait_exit(), 0);
   EXPECT_EQ(count_error_lines(veltu.stderr_text()), 0u);
 }
