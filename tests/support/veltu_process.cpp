@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "support/pipe.hpp"
 
@@ -137,7 +138,8 @@ struct VeltuProcess::Impl {
 
   // The first kept line that `take` accepts, removed; waits for more lines until the deadline.
   template <class Take>
-  std::optional<Json> take_line(std::chrono::milliseconds timeout, Take take) {
+  std::invoke_result_t<Take, const std::string&> take_line(std::chrono::milliseconds timeout,
+                                                           Take take) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(mutex);
     for (;;) {
@@ -316,6 +318,11 @@ void VeltuProcess::close_stdout() {
     close_fd(impl_->stdout_fd);
   }
   resume_stdout();
+}
+
+std::optional<std::string> VeltuProcess::next_line(std::chrono::milliseconds timeout) {
+  return impl_->take_line(
+      timeout, [](const std::string& line) -> std::optional<std::string> { return line; });
 }
 
 std::optional<Json> VeltuProcess::next_message(std::chrono::milliseconds timeout) {

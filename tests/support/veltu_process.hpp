@@ -35,6 +35,9 @@ class VeltuProcess {
   void resume_stdout();
   void close_stdout();
 
+  // The next line of standard output as written, without its line feed; nullopt on time-out or
+  // end of output.
+  std::optional<std::string> next_line(std::chrono::milliseconds timeout = patience);
   // The next line of standard output, parsed; nullopt on time-out or end of output.
   std::optional<Json> next_message(std::chrono::milliseconds timeout = patience);
   // The answer whose "id" equals `id`; nullopt on time-out or end of output.
