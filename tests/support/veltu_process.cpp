@@ -34,12 +34,12 @@ int status_of(int wait_status) {
   return WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : -1;
 }
 
-bool answers(const Json& message, const Json& id) {
+}  // namespace
+
+bool is_answer_to(const Json& message, const Json& id) {
   return message.is_object() && message.contains("id") && message["id"] == id &&
          (message.contains("result") || message.contains("error"));
 }
-
-}  // namespace
 
 struct VeltuProcess::Impl {
   pid_t pid = -1;
@@ -339,7 +339,7 @@ std::optional<Json> VeltuProcess::next_message(std::chrono::milliseconds timeout
 std::optional<Json> VeltuProcess::response(const Json& id, std::chrono::milliseconds timeout) {
   return impl_->take_line(timeout, [&id](const std::string& line) -> std::optional<Json> {
     Json message = Json::parse(line, nullptr, false);
-    if (!message.is_discarded() && answers(message, id)) {
+    if (!message.is_discarded() && is_answer_to(message, id)) {
       return message;
     }
     return std::nullopt;

@@ -38,16 +38,6 @@ std::optional<Json> awaited_id(const std::string& line) {
   return *id;
 }
 
-bool answers(const std::string& line, const Json& id) {
-  const Json message = Json::parse(line, nullptr, false);
-  if (!message.is_object()) {
-    return false;
-  }
-  const auto found = message.find("id");
-  return found != message.end() && *found == id &&
-         (message.contains("result") || message.contains("error"));
-}
-
 // The final "Error: " line of standard error, if there is one.
 std::optional<std::string> error_line(const std::string& stderr_text) {
   const auto at = stderr_text.rfind("Error: ");
@@ -104,7 +94,7 @@ class Recording {
         return false;
       }
       seen.push_back(std::move(*server_line));
-      if (answers(seen.back(), *id)) {
+      if (test_support::is_answer_to(Json::parse(seen.back(), nullptr, false), *id)) {
         write_exchange(seen);
         return true;
       }
