@@ -1,5 +1,5 @@
 # The front door: `make test` and `make demo` work on a fresh Debian 12 machine.
-.PHONY: all build test asan tsan test-libcxx check-asio-latest check-release bench fuzz demo format \
+.PHONY: all build test goldens asan tsan test-libcxx check-asio-latest check-release bench fuzz demo format \
         deps test-deps install package tidy clean
 
 INTEROP_DIR := tests/interop
@@ -28,6 +28,12 @@ build: test-deps $(INTEROP_STAMP)
 
 test: build
 	ctest --preset dev --parallel $(JOBS)
+
+# Rewrites the golden session transcripts in tests/data/transcripts; review them with git diff.
+goldens: test-deps
+	cmake --preset dev
+	cmake --build --preset dev --target transcripts_tests
+	VELTU_UPDATE_GOLDEN=1 ctest --preset dev -L '^transcripts$$' --parallel $(JOBS)
 
 asan: test-deps $(INTEROP_STAMP)
 	cmake --preset asan

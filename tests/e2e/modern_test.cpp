@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge_session.hpp"
+#include "support/tool_counts.hpp"
 
 namespace e2e {
 namespace {
@@ -60,7 +61,8 @@ TEST_P(ModernRequests, AreServedWithoutAHandshake) {
   EXPECT_EQ(discover["result"]["cacheScope"], "public");
 
   const Json tools = modern(*veltu, "tools/list")["result"];
-  EXPECT_EQ(tools["tools"].size(), library ? 7u : 16u);
+  EXPECT_EQ(tools["tools"].size(),
+            library ? test_support::read_only_tool_count() : test_support::catalogue_tool_count());
   EXPECT_EQ(tools["resultType"], "complete");
   EXPECT_EQ(tools["cacheScope"], "public");
   EXPECT_EQ(tools["_meta"], result_meta);

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "mcp_server/mode.hpp"
 #include "support/expected_answers.hpp"
 #include "support/named_case.hpp"
 #include "support/stand_in_app.hpp"
 #include "support/temp_dir.hpp"
+#include "support/tool_counts.hpp"
 #include "support/veltu_process.hpp"
 
 namespace {
@@ -222,7 +222,7 @@ TEST(Handshake, RequestsBeforeInitializeAreRefusedAndServedOnceItIsAnswered) {
   ASSERT_TRUE(veltu.response("init").has_value());
   // Served before the initialized notification: hosts may send it late, or not at all.
   const Json early = veltu.request("tools/list");
-  EXPECT_EQ(early["result"]["tools"].size(), mcp_server::Mode::read_write().tools().size());
+  EXPECT_EQ(early["result"]["tools"].size(), test_support::catalogue_tool_count());
   veltu.send({{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}});
   EXPECT_EQ(veltu.request("tools/list")["result"], early["result"]);
   EXPECT_EQ(veltu.wait_exit(), 0);
@@ -238,7 +238,7 @@ TEST(Handshake, SmokeTestWithoutTheInitializedNotificationEndsNormally) {
   ASSERT_TRUE(veltu.response(1).has_value());
   const auto tools = veltu.response(2);
   ASSERT_TRUE(tools.has_value());
-  EXPECT_EQ((*tools)["result"]["tools"].size(), mcp_server::Mode::read_write().tools().size());
+  EXPECT_EQ((*tools)["result"]["tools"].size(), test_support::catalogue_tool_count());
   EXPECT_EQ(veltu.wait_exit(), 0);
   EXPECT_EQ(count_error_lines(veltu.stderr_text()), 0u);
 }

@@ -13,6 +13,7 @@
 #include "support/golden.hpp"
 #include "support/named_case.hpp"
 #include "support/stand_in_app.hpp"
+#include "support/tool_counts.hpp"
 
 namespace mcp_server {
 namespace {
@@ -116,7 +117,7 @@ TEST(Catalogue, SharesSchemasAcrossToolsAndBuilds) {
 TEST(Catalogue, LibraryModeChangesOnlyTheTranscriptDescription) {
   const ToolCatalogue full = build_catalogue();
   const ToolCatalogue library = library_catalogue();
-  ASSERT_EQ(library.size(), 7u);
+  ASSERT_EQ(library.size(), test_support::read_only_tool_count());
   for (const auto& [name, entry] : library.entries()) {
     const auto& before = full.find(name)->descriptor;
     EXPECT_EQ(entry.descriptor.input_schema.get(), before.input_schema.get()) << name;

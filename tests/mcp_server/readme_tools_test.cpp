@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "mcp_server/catalogue.hpp"
+#include "support/tool_counts.hpp"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(ReadmeTools, TableListsEveryCatalogueToolWithItsKind) {
     const bool read_only = tool["annotations"].value("readOnlyHint", false);
     catalogue.emplace(tool["name"].get<std::string>(), read_only ? "read" : "write");
   }
-  ASSERT_EQ(catalogue.size(), 16u);
+  ASSERT_EQ(catalogue.size(), test_support::catalogue_tool_count());
   EXPECT_EQ(readme_tool_table(), catalogue);
 }
 

@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "support/pipe.hpp"
 
@@ -33,12 +34,12 @@ int status_of(int wait_status) {
   return WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : -1;
 }
 
-bool answers(const Json& message, const Json& id) {
+}  // namespace
+
+bool is_answer_to(const Json& message, const Json& id) {
   return message.is_object() && message.contains("id") && message["id"] == id &&
          (message.contains("result") || message.contains("error"));
 }
-
-}  // namespace
 
 struct VeltuProcess::Impl {
   pid_t pid = -1;
@@ -137,7 +138,8 @@ struct VeltuProcess::Impl {
 
   // The first kept line that `take` accepts, removed; waits for more lines until the deadline.
   template <class Take>
-  std::optional<Json> take_line(std::chrono::milliseconds timeout, Take take) {
+  std::invoke_result_t<Take, const std::string&> take_line(std::chrono::milliseconds timeout,
+                                                           Take take) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(mutex);
     for (;;) {
@@ -318,6 +320,11 @@ void VeltuProcess::close_stdout() {
   resume_stdout();
 }
 
+std::optional<std::string> VeltuProcess::next_line(std::chrono::milliseconds timeout) {
+  return impl_->take_line(
+      timeout, [](const std::string& line) -> std::optional<std::string> { return line; });
+}
+
 std::optional<Json> VeltuProcess::next_message(std::chrono::milliseconds timeout) {
   return impl_->take_line(timeout, [](const std::string& line) -> std::optional<Json> {
     Json message = Json::parse(line, nullptr, false);
@@ -332,7 +339,7 @@ std::optional<Json> VeltuProcess::next_message(std::chrono::milliseconds timeout
 std::optional<Json> VeltuProcess::response(const Json& id, std::chrono::milliseconds timeout) {
   return impl_->take_line(timeout, [&id](const std::string& line) -> std::optional<Json> {
     Json message = Json::parse(line, nullptr, false);
-    if (!message.is_discarded() && answers(message, id)) {
+    if (!message.is_discarded() && is_answer_to(message, id)) {
       return message;
     }
     return std::nullopt;

@@ -15,6 +15,9 @@ namespace test_support {
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
+// Whether `message` is the answer (a result or an error) to the request with this id.
+bool is_answer_to(const Json& message, const Json& id);
+
 // The built veltu-mcp as a child process with pipes for its three standard streams and exactly
 // the environment given (nothing is inherited). Answers are matched by id: they may arrive out
 // of order, and lines read while looking for one id are kept for later.
@@ -35,6 +38,9 @@ class VeltuProcess {
   void resume_stdout();
   void close_stdout();
 
+  // The next line of standard output as written, without its line feed; nullopt on time-out or
+  // end of output.
+  std::optional<std::string> next_line(std::chrono::milliseconds timeout = patience);
   // The next line of standard output, parsed; nullopt on time-out or end of output.
   std::optional<Json> next_message(std::chrono::milliseconds timeout = patience);
   // The answer whose "id" equals `id`; nullopt on time-out or end of output.
