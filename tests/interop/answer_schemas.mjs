@@ -86,7 +86,7 @@ function revisionSchema(name) {
 
 // The schema of a negotiated revision: its own when vendored, else the newest vendored one that
 // does not sort after it (the oldest for a name before every revision, such as an echoed "1.0").
-export function schemaFor(version) {
+function schemaFor(version) {
   const known = typeof version === 'string' ? revisions.filter((name) => name <= version) : [];
   return revisionSchema(known.at(-1) ?? revisions[0]);
 }
@@ -105,11 +105,11 @@ function newestInitializeRevision() {
 
 // A tool's input or output schema must compile as the JSON Schema its dialect says (2020-12
 // when it names none, as MCP says).
+const toolSchemaDialects = [draft2020, 'http://json-schema.org/draft-07/schema#'];
 const toolSchemaValidators = new Map();
 function toolSchemaProblem(schema) {
   const dialect = schema?.$schema ?? draft2020;
-  const dialects = { [draft2020]: draft2020, 'http://json-schema.org/draft-07/schema#': 'draft-07' };
-  if (!dialects[dialect]) return `names a dialect this check does not know: ${dialect}`;
+  if (!toolSchemaDialects.includes(dialect)) return `names a dialect this check does not know: ${dialect}`;
   if (!toolSchemaValidators.has(dialect)) toolSchemaValidators.set(dialect, newValidator(dialect));
   try {
     toolSchemaValidators.get(dialect).compile(schema);
