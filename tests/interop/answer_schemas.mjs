@@ -149,11 +149,13 @@ export class Conversation {
   constructor() {
     this.pending = new Map(); // id -> requests not yet answered, oldest first
     this.negotiated = undefined; // the session's revision, from its first initialize answer
+    this.requests = 0; // requests sent, each awaiting an answer
   }
 
   clientLine(line) {
     const message = parsed(line);
     if (!isObject(message) || typeof message.method !== 'string' || !isReadableId(message.id)) return;
+    this.requests += 1;
     const key = idKey(message.id);
     if (!this.pending.has(key)) this.pending.set(key, []);
     this.pending.get(key).push(message);

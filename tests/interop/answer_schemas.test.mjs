@@ -1,9 +1,17 @@
-// The schema check on answers made up to fit and to fail: a check that let everything through
-// would leave every suite that uses it passing.
+// The schema check on answers made up to fit and to fail, and the recordings check on
+// recordings made up likewise: a check that let everything through would leave every suite
+// that uses it passing.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { Conversation, revisions } from './answer_schemas.mjs';
+
+const checker = fileURLToPath(new URL('check_transcripts.mjs', import.meta.url));
 
 const line = (message) => JSON.stringify(message);
 const request = (id, method, params = {}) => line({ jsonrpc: '2.0', id, method, params });
@@ -180,5 +188,30 @@ test('the revision in force', () => {
     const conversation = version === null ? new Conversation() : session(version);
     const { revision } = check(conversation, [request(1, 'ping', params)], result(1, {}));
     assert.equal(revision, expected, `session ${version}, params ${JSON.stringify(params)}`);
+  }
+});
+
+// check_transcripts.mjs on recordings made up here: what it passes, fails and skips.
+test('the end-to-end recordings check', () => {
+  const ping = '> {"jsonrpc":"2.0","id":1,"method":"ping"}';
+  const answered = '< {"jsonrpc":"2.0","id":1,"result":{}}';
+  const cases = [
+    ['no recordings: no test ran', null, 77, /no recordings/],
+    ['a test that sent nothing', [''], 0, /0 lines of 1 recordings/],
+    ['an answered request', [`${ping}\n${answered}\n`], 0, /1 lines of 1 recordings checked \(1 by 2025-11-25\)/],
+    ['requests and not one answer', [`${ping}\n`, ''], 1, /1 requests were recorded and not one line/],
+    ['a wrong answer', [`${ping}\n< {"jsonrpc":"2.0","id":1,"result":[]}\n`], 1, /a\.transcript:2: 2025-11-25 /],
+    ['a line of neither side', ['oops\n'], 1, /a\.transcript:1: not a recorded line/],
+  ];
+  for (const [name, files, status, output] of cases) {
+    const dir = mkdtempSync(path.join(tmpdir(), 'veltu-transcripts-'));
+    try {
+      (files ?? []).forEach((text, index) => writeFileSync(path.join(dir, `${'ab'[index]}.transcript`), text));
+      const run = spawnSync(process.execPath, [checker, '--answers', files ? dir : path.join(dir, 'none')]);
+      assert.equal(run.status, status, `${name}: ${run.stdout}${run.stderr}`);
+      assert.match(run.stdout.toString(), output, name);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   }
 });

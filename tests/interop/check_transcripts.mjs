@@ -30,6 +30,7 @@ if (files.length === 0) {
 
 const checked = {}; // lines checked by revision
 let problems = 0;
+let requests = 0;
 for (const file of files) {
   const conversation = new Conversation();
   const lines = readFileSync(path.join(dir, file), 'utf8').split('\n');
@@ -48,14 +49,16 @@ for (const file of files) {
       console.log(`${at}: not a recorded line`);
     }
   });
+  requests += conversation.requests;
 }
 
 const total = Object.values(checked).reduce((sum, count) => sum + count, 0);
 const byRevision = Object.entries(checked).sort().map(([revision, count]) => `${count} by ${revision}`);
 console.log(`${option}: ${total} lines of ${files.length} recordings checked (${byRevision.join(', ')});`);
 console.log(`${problems} problems`);
-if (part === 'answer' && total === 0) {
-  console.log('the recordings hold no answer: the servers were not recorded');
+// Some tests send no request at all; requests without a single answer mean a broken recording.
+if (part === 'answer' && total === 0 && requests > 0) {
+  console.log(`${requests} requests were recorded and not one line of the servers: they were not recorded`);
   process.exit(1);
 }
 process.exit(problems === 0 ? 0 : 1);
