@@ -119,11 +119,8 @@ JsonWriter& JsonWriter::value(const Json& value) {
 }
 
 void JsonWriter::by_library(const Json& value) {
-  if (!library_) {
-    library_.emplace(nlohmann::detail::output_adapter<char, std::string>(out_), ' ',
-                     on_invalid_utf8_);
-  }
-  library_->dump(value, false, false, 0);
+  // Compact, non-ASCII as it is: the form every other path writes.
+  out_ += value.dump(-1, ' ', false, on_invalid_utf8_);
 }
 
 std::string compact_text(const Json& value, Json::error_handler_t on_invalid_utf8) {

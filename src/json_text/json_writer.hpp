@@ -1,7 +1,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,10 +8,10 @@ namespace json_text {
 
 // Writes JSON compactly into the end of a string, byte for byte as the library's dump(-1) with
 // non-ASCII text as plain UTF-8 writes it, and without a temporary copy (an answer may be
-// megabytes long). Text that is not valid UTF-8, and floating-point numbers, are written by the
-// library's own serializer, so `on_invalid_utf8` acts exactly as it does there: strict throws
-// the library's type_error. Every other value costs a few instructions per byte where the
-// library's serializer decodes each character.
+// megabytes long). Text that is not valid UTF-8, and floating-point numbers, are rare and written
+// by the library's public dump, so `on_invalid_utf8` acts exactly as it does there (strict throws
+// the library's type_error) and no part of the library's inside is relied on. Every other value
+// costs a few instructions per byte where the library decodes each character.
 class JsonWriter {
  public:
   JsonWriter(std::string& out, nlohmann::json::error_handler_t on_invalid_utf8)
@@ -32,8 +31,6 @@ class JsonWriter {
 
   std::string& out_;
   nlohmann::json::error_handler_t on_invalid_utf8_;
-  // Made on first need: constructing one reads the locale.
-  std::optional<nlohmann::detail::serializer<nlohmann::json>> library_;
 };
 
 // `value` as compact JSON text.

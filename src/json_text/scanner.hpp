@@ -1,11 +1,12 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "json_text/strict_reader.hpp"
+#include "json_text/read_rules.hpp"
 
 namespace json_text {
 

@@ -51,7 +51,7 @@ class RuleBuilder {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
     return fail(ReadFailure::Kind::syntax, json_library_message(e.what()));
   }
 

@@ -1,25 +1,13 @@
 #pragma once
 
-#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
 
+#include "json_text/read_rules.hpp"
+
 namespace json_text {
-
-// What a member named twice within one object does.
-enum class RepeatedMember {
-  refuse,     // the text fails to read
-  keep_last,  // the later value replaces the earlier one
-};
-
-// The rules one reader applies beyond the JSON grammar.
-struct ReadRules {
-  // Arrays and objects may nest this deep, the outermost value counting as the first level.
-  std::size_t max_depth;
-  RepeatedMember repeated_member;
-};
 
 struct ReadFailure {
   enum class Kind {

@@ -6,7 +6,10 @@ import { describe, test } from 'node:test';
 import { Client } from 'sdk-1-0/client/index.js';
 import { StdioClientTransport } from 'sdk-1-0/client/stdio.js';
 
+import { describeAnswerCheck, tapAnswers } from './answer_tap.mjs';
 import { describeClient, sessionForSuite } from './stand_in_app.mjs';
+
+tapAnswers(StdioClientTransport);
 
 const clientInfo = { name: 'sdk-1-0-interop', version: '1.0.4' };
 
@@ -26,3 +29,5 @@ describe('SDK 1.0.4, the handshake', () => {
     assert.deepEqual(session.client.getServerCapabilities(), { prompts: {}, resources: {}, tools: {} });
   });
 });
+
+describeAnswerCheck();

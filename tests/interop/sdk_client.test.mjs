@@ -7,7 +7,10 @@ import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { CallToolResultSchema } from '@modelcontextprotocol/sdk/types.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
+import { describeAnswerCheck, tapAnswers } from './answer_tap.mjs';
 import { describeClient, rejectsWithCode, sessionForSuite } from './stand_in_app.mjs';
+
+tapAnswers(StdioClientTransport);
 
 const clientInfo = { name: 'sdk-interop', version: '2.0.0' };
 
@@ -87,3 +90,5 @@ describe('SDK 1.32.2, the handshake and what only it shows', () => {
     await rejectsWithCode(session.client.subscribeResource({ uri: 'meeting://42' }), -32601);
   });
 });
+
+describeAnswerCheck();

@@ -8,7 +8,10 @@ import { describe, test } from 'node:test';
 import { Client } from '@modelcontextprotocol/client';
 import { StdioClientTransport } from '@modelcontextprotocol/client/stdio';
 
+import { describeAnswerCheck, tapAnswers } from './answer_tap.mjs';
 import { describeClient, sessionForSuite } from './stand_in_app.mjs';
+
+tapAnswers(StdioClientTransport);
 
 const clientInfo = { name: 'v2-interop', version: '2.5.0' };
 
@@ -44,3 +47,5 @@ for (const [name, Transport, mode] of ways) {
     });
   });
 }
+
+describeAnswerCheck();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json_text/compact_json.hpp"
+#include "json_text/strict_reader.hpp"
 
 namespace json_text {
 namespace {

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "support/pipe.hpp"
+#include "support/transcript.hpp"
 
 namespace test_support {
 namespace {
@@ -61,6 +62,7 @@ struct VeltuProcess::Impl {
   bool paused = false;
   bool parked = false;
   Pipe wake;
+  std::unique_ptr<Transcript> transcript;  // null unless the environment asks for one
 
   // Parks the reader while the test holds it paused; false once standard output was closed.
   bool wait_while_paused() {
@@ -113,6 +115,9 @@ struct VeltuProcess::Impl {
       for (auto feed = partial.find('\n'); feed != std::string::npos;
            feed = partial.find('\n', start)) {
         lines.push_back(partial.substr(start, feed - start));
+        if (transcript) {
+          transcript->received(lines.back());
+        }
         start = feed + 1;
       }
       partial.erase(0, start);
@@ -229,6 +234,7 @@ VeltuProcess::VeltuProcess(const std::vector<std::string>& args,
   }
   envp.push_back(nullptr);
 
+  impl_->transcript = Transcript::start_if_asked();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.read_end, STDIN_FILENO);
@@ -272,6 +278,9 @@ VeltuProcess::~VeltuProcess() {
 void VeltuProcess::send_line(const std::string& line) {
   if (impl_->stdin_fd < 0) {
     return;
+  }
+  if (impl_->transcript) {
+    impl_->transcript->sent(line);
   }
   const std::string bytes = line + "\n";
   std::size_t done = 0;

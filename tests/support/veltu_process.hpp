@@ -20,7 +20,8 @@ bool is_answer_to(const Json& message, const Json& id);
 
 // The built veltu-mcp as a child process with pipes for its three standard streams and exactly
 // the environment given (nothing is inherited). Answers are matched by id: they may arrive out
-// of order, and lines read while looking for one id are kept for later.
+// of order, and lines read while looking for one id are kept for later. Every line in and out
+// is recorded when the environment asks for it (support/transcript.hpp).
 class VeltuProcess {
  public:
   explicit VeltuProcess(const std::vector<std::string>& args = {},
