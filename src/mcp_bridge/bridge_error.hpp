@@ -19,4 +19,9 @@ struct BridgeError {
   std::string message;
 };
 
+// A failure the system reported, with its own description.
+inline BridgeError system_failure(const std::error_code& ec) {
+  return {BridgeErrorKind::io, ec, ec.message()};
+}
+
 }  // namespace mcp_bridge
