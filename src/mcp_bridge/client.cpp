@@ -17,7 +17,7 @@ tl::expected<Endpoint, BridgeError> endpoint_for(const std::string& path) {
     return Endpoint(path);
   } catch (const std::system_error& e) {
     // Too long for a socket address: the app cannot be listening there.
-    return tl::unexpected(system_failure(e.code()));
+    return tl::unexpected(failure_of(e.code()));
   }
 }
 

@@ -121,19 +121,29 @@ asio::awaitable<std::error_code> connect_while_pending(TimedConnection& connecti
 
 }  // namespace
 
-asio::awaitable<std::error_code> connect(TimedConnection& connection,
-                                         const stream_protocol::endpoint& endpoint) {
-  std::error_code ec = open(connection.socket());
-  if (descriptor_waiters::out_of_descriptors(ec)) {
-    ec = co_await open_when_a_descriptor_is_free(connection);
+std::error_code connect_at_once(TimedConnection& connection,
+                                const stream_protocol::endpoint& endpoint) {
+  const std::error_code ec = open(connection.socket());
+  return ec ? ec : connect_once(connection.socket(), endpoint);
+}
+
+bool worth_waiting_for(const std::error_code& attempt) {
+  return descriptor_waiters::out_of_descriptors(attempt) || connection_pending(attempt);
+}
+
+asio::awaitable<std::error_code> finish_connecting(TimedConnection& connection,
+                                                   const stream_protocol::endpoint& endpoint,
+                                                   std::error_code attempt) {
+  if (descriptor_waiters::out_of_descriptors(attempt)) {
+    attempt = co_await open_when_a_descriptor_is_free(connection);
+    if (!attempt) {
+      attempt = connect_once(connection.socket(), endpoint);
+    }
   }
-  if (!ec) {
-    ec = connect_once(connection.socket(), endpoint);
+  if (connection_pending(attempt)) {
+    attempt = co_await connect_while_pending(connection, endpoint, attempt);
   }
-  if (connection_pending(ec)) {
-    ec = co_await connect_while_pending(connection, endpoint, ec);
-  }
-  co_return ec;
+  co_return attempt;
 }
 
 }  // namespace mcp_bridge

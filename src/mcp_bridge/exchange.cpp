@@ -2,6 +2,7 @@
 
 #include <asio/this_coro.hpp>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "json_text/utf8.hpp"
@@ -49,10 +50,14 @@ tl::expected<std::string, BridgeError> encode(BridgeRequest& request) {
 
 // The answer line trimmed of Unicode white space and decoded. Text that is not UTF-8 fails
 // every decoder, which checks it anyway; only then is it looked for again, to be named as the
-// reason.
+// reason. The limit covers decoding too.
 template <class Reply>
-tl::expected<Reply, BridgeError> decode_answer(std::string_view line, Decoder<Reply> decode) {
+tl::expected<Reply, BridgeError> decode_in_time(const TimedConnection& connection,
+                                                std::string_view line, Decoder<Reply> decode) {
   auto decoded = decode(json_text::trim_unicode_whitespace(line));
+  if (connection.deadline_passed()) {
+    return tl::unexpected(timed_out_error());
+  }
   if (decoded) {
     return std::move(*decoded);
   }
@@ -81,25 +86,28 @@ asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
     co_return tl::unexpected(std::move(request_line).error());
   }
   try {
-    // Held apart from the frame, which stays small enough to be reused by the next call.
+    // Held apart from the frame, which stays small enough to be reused by the next call: a
+    // frame of more than 1020 bytes is allocated anew each time.
     const auto connection = TimedConnection::start(co_await asio::this_coro::executor, deadline);
-    if (const std::error_code ec = co_await connect(*connection, *endpoint)) {
-      co_return failed(*connection, system_failure(ec));
+    std::error_code ec = connect_at_once(*connection, *endpoint);
+    if (worth_waiting_for(ec)) {
+      ec = co_await finish_connecting(*connection, *endpoint, ec);
     }
-    if (auto sent = co_await write_line(*connection, std::move(*request_line)); !sent) {
-      co_return failed(*connection, std::move(sent).error());
+    if (!ec) {
+      const std::size_t written = write_at_once(*connection, *request_line, ec);
+      if (!ec && written < request_line->size()) {
+        ec = co_await write_rest(*connection, std::string_view(*request_line).substr(written));
+      }
     }
+    std::string().swap(*request_line);  // sent: a call waiting for its answer keeps no copy
     AnswerBuffer answer;
-    const auto line = co_await read_line(*connection, answer);
-    if (!line) {
-      co_return failed(*connection, line.error());
+    if (!ec) {
+      ec = co_await read_line(*connection, answer);
     }
-    auto reply = decode_answer(*line, decode);
-    // The limit covers decoding too.
-    if (connection->deadline_passed()) {
-      co_return tl::unexpected(timed_out_error());
+    if (ec) {
+      co_return failed(*connection, failure_of(ec));
     }
-    co_return reply;
+    co_return decode_in_time(*connection, answer.first_line(), decode);
   } catch (const std::exception& e) {
     // Only resource exhaustion can get here: every operation reports its error as a value.
     co_return tl::unexpected(BridgeError{BridgeErrorKind::io, {}, e.what()});

@@ -3,6 +3,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "asio_compat/asio_compat.hpp"
+#include "mcp_bridge/bridge_error.hpp"
 
 namespace mcp_bridge {
 
@@ -10,64 +11,56 @@ namespace {
 
 constexpr auto no_throw = asio_compat::as_tuple(asio::use_awaitable);
 
-// What a step returns instead of beginning a wait that nothing would end.
-tl::unexpected<BridgeError> ended_by_deadline() {
-  return tl::unexpected(system_failure(asio::error::operation_aborted));
-}
-
 }  // namespace
 
-asio::awaitable<tl::expected<void, BridgeError>> write_line(TimedConnection& connection,
-                                                            std::string line) {
-  auto& socket = connection.socket();
-  // Written at once where the socket has room, as it nearly always has, so that the write
-  // costs no trip through the loop.
-  for (std::string_view rest = line; !rest.empty();) {
-    std::error_code ec;
-    const std::size_t written = socket.write_some(asio::buffer(rest.data(), rest.size()), ec);
+std::size_t write_at_once(TimedConnection& connection, std::string_view line, std::error_code& ec) {
+  std::size_t taken = 0;
+  while (taken < line.size()) {
+    const std::size_t written =
+        connection.socket().write_some(asio::buffer(line.data() + taken, line.size() - taken), ec);
     if (ec == asio::error::would_block) {
-      if (connection.timed_out()) {
-        co_return ended_by_deadline();
-      }
-      auto [wait_ec] = co_await socket.async_wait(asio::socket_base::wait_write, no_throw);
-      if (wait_ec) {
-        co_return tl::unexpected(system_failure(wait_ec));
-      }
-      continue;
+      ec.clear();
+      break;
     }
     if (ec) {
-      co_return tl::unexpected(system_failure(ec));
+      break;
     }
     if (written == 0) {
-      co_return tl::unexpected(
-          BridgeError{BridgeErrorKind::write_zero, {}, "failed to write whole buffer"});
+      ec = write_zero_error();
+      break;
     }
-    rest.remove_prefix(written);
+    taken += written;
   }
-  co_return tl::expected<void, BridgeError>{};
+  return taken;
 }
 
-asio::awaitable<tl::expected<std::string_view, BridgeError>> read_line(TimedConnection& connection,
-                                                                       AnswerBuffer& answer) {
-  auto& socket = connection.socket();
-  for (std::size_t scanned = 0;;) {
+asio::awaitable<std::error_code> write_rest(TimedConnection& connection, std::string_view rest) {
+  std::error_code ec;
+  while (!ec && !rest.empty()) {
     if (connection.timed_out()) {
-      co_return ended_by_deadline();
+      co_return asio::error::operation_aborted;
+    }
+    std::tie(ec) = co_await connection.socket().async_wait(asio::socket_base::wait_write, no_throw);
+    if (!ec) {
+      rest.remove_prefix(write_at_once(connection, rest, ec));
+    }
+  }
+  co_return ec;
+}
+
+asio::awaitable<std::error_code> read_line(TimedConnection& connection, AnswerBuffer& answer) {
+  for (;;) {
+    if (connection.timed_out()) {
+      co_return asio::error::operation_aborted;
     }
     const std::span<char> room = answer.free_space();
-    auto [ec, count] =
-        co_await socket.async_read_some(asio::buffer(room.data(), room.size()), no_throw);
-    answer.commit(count);
-    const std::string_view received = answer.received();
-    if (const auto end = received.find('\n', scanned); end != std::string_view::npos) {
-      co_return received.substr(0, end);
-    }
-    scanned = received.size();
-    if (ec == asio::error::eof) {
-      co_return received;
+    auto [ec, count] = co_await connection.socket().async_read_some(
+        asio::buffer(room.data(), room.size()), no_throw);
+    if (answer.commit(count) || ec == asio::error::eof) {
+      co_return std::error_code();
     }
     if (ec) {
-      co_return tl::unexpected(system_failure(ec));
+      co_return ec;
     }
   }
 }

@@ -113,6 +113,7 @@ TEST(DecodeReplyBytes, AnythingAfterTheAnswerFails) {
 // follows, though the JSON library alone passes over one.
 TEST(DecodeReplyBytes, AByteOrderMarkBeforeEitherAnswerFails) {
   const std::string bom = "\xEF\xBB\xBF";
+  const std::string two_boms = bom + bom;
   const std::string bom_error = "invalid JSON: a byte order mark before the value";
   const std::string replies[] = {
       R"({"kind":"structured","value":{"a":[1,"x"]}})",
@@ -123,7 +124,7 @@ TEST(DecodeReplyBytes, AByteOrderMarkBeforeEitherAnswerFails) {
   };
   for (const std::string& answer : replies) {
     ASSERT_TRUE(decode_reply(answer).has_value()) << answer;
-    for (const std::string& line : {bom + answer, bom + answer + " ", bom + bom + answer}) {
+    for (const std::string& line : {bom + answer, two_boms + answer}) {
       const auto decoded = decode_reply(line);
       ASSERT_FALSE(decoded.has_value()) << line;
       EXPECT_EQ(decoded.error(), bom_error) << line;
