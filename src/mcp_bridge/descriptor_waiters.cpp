@@ -6,6 +6,7 @@
 #include <asio/use_awaitable.hpp>
 #include <atomic>
 #include <cerrno>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -31,12 +32,17 @@ struct Wake {
   asio::any_io_executor executor;
   std::weak_ptr<asio::steady_timer> bell;
 
-  void deliver() && {
-    asio::post(executor, [bell = std::move(bell)] {
-      if (const auto alive = bell.lock()) {
-        alive->cancel();
-      }
-    });
+  // Called from destructors: a wake that cannot be posted (no memory) is left to the waiter's
+  // own poll.
+  void deliver() && noexcept {
+    try {
+      asio::post(executor, [bell = std::move(bell)] {
+        if (const auto alive = bell.lock()) {
+          alive->cancel();
+        }
+      });
+    } catch (const std::exception&) {
+    }
   }
 };
 
