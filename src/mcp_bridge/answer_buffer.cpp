@@ -18,4 +18,17 @@ std::span<char> AnswerBuffer::free_space() {
   return {block_.get() + size_, capacity_ - size_};
 }
 
+bool AnswerBuffer::commit(std::size_t count) {
+  const std::size_t scanned = size_;
+  size_ += count;
+  if (!line_complete_) {
+    const auto end = received().find('\n', scanned);
+    if (end != std::string_view::npos) {
+      line_size_ = end;
+      line_complete_ = true;
+    }
+  }
+  return line_complete_;
+}
+
 }  // namespace mcp_bridge

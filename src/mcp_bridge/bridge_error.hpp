@@ -19,4 +19,12 @@ struct BridgeError {
   std::string message;
 };
 
+// How a step of the exchange says that the socket accepted zero bytes of the request: steps
+// report their failures as error codes, which keep the exchange's coroutine frame small.
+std::error_code write_zero_error();
+
+// The failure a step's error code stands for: WriteZero for write_zero_error(), otherwise a
+// failure the system reported, with its own description.
+BridgeError failure_of(const std::error_code& ec);
+
 }  // namespace mcp_bridge

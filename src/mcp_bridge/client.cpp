@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "mcp_bridge/join_path.hpp"
 #include "mcp_bridge/wire_codec.hpp"
 
 namespace mcp_bridge {
@@ -16,22 +17,14 @@ tl::expected<Endpoint, BridgeError> endpoint_for(const std::string& path) {
     return Endpoint(path);
   } catch (const std::system_error& e) {
     // Too long for a socket address: the app cannot be listening there.
-    return tl::unexpected(BridgeError{BridgeErrorKind::io, e.code(), e.code().message()});
+    return tl::unexpected(failure_of(e.code()));
   }
 }
 
 }  // namespace
 
 std::string socket_path_in(const std::string& data_dir) {
-  if (data_dir.empty()) {
-    return std::string(socket_file_name);
-  }
-  std::string path = data_dir;
-  if (path.back() != '/') {
-    path += '/';
-  }
-  path += socket_file_name;
-  return path;
+  return join_path(data_dir, socket_file_name);
 }
 
 BridgeClient::BridgeClient(std::string data_dir)

@@ -4,25 +4,27 @@
 #include <asio/local/stream_protocol.hpp>
 #include <system_error>
 
+#include "mcp_bridge/timed_connection.hpp"
+
 namespace mcp_bridge {
 
-// Opens `socket` and makes one attempt to connect it to `endpoint`, without waiting: no error
-// when it connected, the system's error otherwise. A missing socket file or one nobody listens
-// on fails at once; a connection the system keeps pending is one that `connection_pending`
-// names, for connect_while_pending to wait for.
-std::error_code open_and_connect(asio::local::stream_protocol::socket& socket,
-                                 const asio::local::stream_protocol::endpoint& endpoint);
+// Connecting in two parts, so that the common case costs no coroutine of its own.
 
-// Whether `attempt`, the error of a connect attempt, leaves the connection pending: in progress,
-// or refused for now because the app's listen backlog is full.
-bool connection_pending(const std::error_code& attempt);
+// Opens the connection's socket and makes one attempt to connect it to `endpoint`, without
+// waiting: no error when connected, the system's error otherwise. A missing socket file or one
+// nobody listens on fails at once.
+std::error_code connect_at_once(TimedConnection& connection,
+                                const asio::local::stream_protocol::endpoint& endpoint);
 
-// Waits for a connection that `attempt` left pending, without end: the caller's deadline
-// bounds it. The pauses between repeated attempts end once `given_up` is set (the caller's
-// deadline passed).
-asio::awaitable<std::error_code> connect_while_pending(
-    asio::local::stream_protocol::socket& socket,
-    const asio::local::stream_protocol::endpoint& endpoint, std::error_code attempt,
-    const bool& given_up);
+// Whether `attempt`, an error of connect_at_once, names what is only not yet possible: a
+// connection the system keeps pending (in progress, or refused for now because the app's listen
+// backlog is full), or a descriptor while the process or the system has none free.
+bool worth_waiting_for(const std::error_code& attempt);
+
+// Waits for what `attempt` left to wait for, within the connection's deadline, and connects: no
+// error once connected, the system's error otherwise (any error once the deadline has passed).
+asio::awaitable<std::error_code> finish_connecting(
+    TimedConnection& connection, const asio::local::stream_protocol::endpoint& endpoint,
+    std::error_code attempt);
 
 }  // namespace mcp_bridge

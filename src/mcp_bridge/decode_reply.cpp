@@ -108,7 +108,7 @@ constexpr ReplyKind reply_kinds[] = {
 // The common answer, a structured value, is passed on as the text it came in: checked, never
 // built into a tree. Nullopt for every other answer.
 std::optional<McpReply> structured_as_text(std::string_view text) {
-  auto members = json_text::scan_object(text, answer_rules);
+  auto members = scan_strict_object(text);
   if (!members) {
     return std::nullopt;
   }

@@ -22,10 +22,10 @@ template <class Reply>
 using Decoder = tl::expected<Reply, std::string> (*)(std::string_view);
 
 // One exchange: `request.client` filled for `caller` when the exchange starts, the request
-// encoded, then one connection: connect, write the line, read the first answer line, decode it,
-// close, all within `limit`. Runs on the awaiting coroutine's executor, in one coroutine frame;
-// the connection is closed on every path, also when the limit passes or the awaiting coroutine
-// is dropped. Defined for McpReply and StartImportReply.
+// encoded, then one connection in named steps (connect, write the line, read the first answer
+// line, decode it) and closed, all within `limit`, whose one owner is the connection. Runs on
+// the awaiting coroutine's executor; the connection is closed on every path, also when the limit
+// passes or the awaiting coroutine is dropped. Defined for McpReply and StartImportReply.
 template <class Reply>
 asio::awaitable<tl::expected<Reply, BridgeError>> exchange(
     const tl::expected<Endpoint, BridgeError>& endpoint, const IdentityCell& identity,

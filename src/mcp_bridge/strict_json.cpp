@@ -2,11 +2,20 @@
 
 #include <utility>
 
-#include "json_text/strict_reader.hpp"
-
 namespace mcp_bridge {
 
+namespace {
+
+// U+FEFF is not white space, so an answer that starts with it is not JSON; the JSON library,
+// and the scanner that follows it, would pass over it.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 tl::expected<Json, std::string> parse_strict_object(std::string_view text, std::string_view what) {
+  if (text.starts_with(byte_order_mark)) {
+    return tl::unexpected(std::string("invalid JSON: a byte order mark before the value"));
+  }
   auto tree = json_text::read_json(text, answer_rules);
   if (!tree) {
     json_text::ReadFailure failure = std::move(tree).error();
@@ -19,6 +28,13 @@ tl::expected<Json, std::string> parse_strict_object(std::string_view text, std::
     return tl::unexpected(std::string(what) + " must be a JSON object, not " + tree->type_name());
   }
   return std::move(*tree);
+}
+
+std::optional<std::vector<json_text::ScannedMember>> scan_strict_object(std::string_view text) {
+  if (text.starts_with(byte_order_mark)) {
+    return std::nullopt;
+  }
+  return json_text::scan_object(text, answer_rules);
 }
 
 }  // namespace mcp_bridge

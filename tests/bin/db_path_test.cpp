@@ -184,29 +184,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 false}),
     test_support::case_name);
 
-TEST(JoinPath, AddsASlashOnlyWhereNeeded) {
-  struct Case {
-    const char* first;
-    const char* second;
-    const char* joined;
-  };
-  const Case cases[] = {
-      {"/Users/a", "Library", "/Users/a/Library"},
-      {"/Users/a/", "Library", "/Users/a/Library"},
-      {"", "veltu.sqlite", "veltu.sqlite"},
-      {".", "veltu.sqlite", "./veltu.sqlite"},
-      {"/", "x", "/x"},
-      {"a//", "b", "a//b"},
-      {"/Users/a", "/abs/path", "/abs/path"},
-      {"", "/abs", "/abs"},
-      {"a", "", "a/"},
-      {"a", "b/c", "a/b/c"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(veltu_mcp::join_path(c.first, c.second), c.joined) << c.first << " + " << c.second;
-  }
-}
-
 TEST(LexicalParent, DropsTheLastComponent) {
   struct Case {
     const char* path;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace mcp_bridge {
 namespace {
@@ -42,6 +43,32 @@ TEST(AnswerBuffer, KeepsEveryByteAcrossGrowth) {
     AnswerBuffer buffer;
     receive(buffer, 300'000, chunk);
     EXPECT_EQ(buffer.received(), digits(300'000)) << chunk;
+  }
+}
+
+// The line ends at its first line feed in whichever read it came; until then every byte counts.
+TEST(AnswerBuffer, FirstLineEndsAtTheFirstLineFeed) {
+  struct Case {
+    std::vector<std::string> reads;
+    std::vector<bool> complete;  // after each read
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"{\"a\":1}\n"}, {true}, "{\"a\":1}"},
+      {{"{\"a\"", ":1}", "\nmore\n"}, {false, false, true}, "{\"a\":1}"},
+      {{"one\ntwo\n", "three\n"}, {true, true}, "one"},
+      {{"\n"}, {true}, ""},
+      {{"no line feed", " at all"}, {false, false}, "no line feed at all"},
+      {{}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    AnswerBuffer buffer;
+    for (std::size_t i = 0; i < c.reads.size(); ++i) {
+      const auto room = buffer.free_space();
+      std::copy(c.reads[i].begin(), c.reads[i].end(), room.begin());
+      EXPECT_EQ(buffer.commit(c.reads[i].size()), c.complete[i]) << c.line << " read " << i;
+    }
+    EXPECT_EQ(buffer.first_line(), c.line);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "exchange_helpers.hpp"
 #include "mcp_bridge/client.hpp"
 #include "record_printers.hpp"
+#include "support/descriptors.hpp"
 #include "support/stand_in_app.hpp"
 
 namespace mcp_bridge {
@@ -31,7 +32,8 @@ Json call_args(int i) {
 // Every call has its own connection and gets its own answer, whatever order the answers come
 // in, and no descriptor outlives the exchanges.
 TEST(ConcurrentExchanges, EachCallGetsItsOwnAnswer) {
-  bridge_test::allow_descriptors(4 * concurrent_calls + 64);
+  // Each concurrent exchange holds two descriptors in the test process (both ends).
+  test_support::allow_descriptors(4 * concurrent_calls + 64);
   test_support::StandInApp app([](const std::string& line) {
     const Json args = Json::parse(line)["args"];
     // Scattered delays so that the answers overtake each other.

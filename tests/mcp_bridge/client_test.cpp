@@ -181,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                    InvalidData{"the answer is not valid UTF-8 (byte 28)"}},
         AnswerCase{"NotUtf8InTrailingSpace", Behaviour::raw(ok_line + " \xa0\n"),
                    InvalidData{"the answer is not valid UTF-8 (byte 32)"}},
+        AnswerCase{"ByteOrderMarkFirst", Behaviour::raw("\xEF\xBB\xBF" + ok_line + "\n"),
+                   InvalidData{"invalid JSON: a byte order mark before the value"}},
         AnswerCase{"DoesNotDecode", Behaviour::raw(R"({"kind":"Failed","message":"a"})"),
                    InvalidData{R"(unknown kind "Failed")"}}),
     test_support::case_name);

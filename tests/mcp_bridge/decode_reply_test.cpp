@@ -109,6 +109,40 @@ TEST(DecodeReplyBytes, AnythingAfterTheAnswerFails) {
             "invalid JSON: NUL byte at index 49");
 }
 
+// U+FEFF is not white space: an answer that starts with a byte order mark is not JSON, whatever
+// follows, though the JSON library alone passes over one.
+TEST(DecodeReplyBytes, AByteOrderMarkBeforeEitherAnswerFails) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string two_boms = bom + bom;
+  const std::string bom_error = "invalid JSON: a byte order mark before the value";
+  const std::string replies[] = {
+      R"({"kind":"structured","value":{"a":[1,"x"]}})",
+      R"({"value":null,"kind":"structured"})",
+      R"({"kind":"text","message":"Done.","isError":false})",
+      R"({"kind":"resourceList","entries":[]})",
+      R"({"kind":"failed","message":"a"})",
+  };
+  for (const std::string& answer : replies) {
+    ASSERT_TRUE(decode_reply(answer).has_value()) << answer;
+    for (const std::string& line : {bom + answer, two_boms + answer}) {
+      const auto decoded = decode_reply(line);
+      ASSERT_FALSE(decoded.has_value()) << line;
+      EXPECT_EQ(decoded.error(), bom_error) << line;
+    }
+  }
+  const std::string import_replies[] = {
+      R"({"meetingId":"m-42"})",
+      R"({"rejection":{"reason":"busy"}})",
+      "{}",
+  };
+  for (const std::string& answer : import_replies) {
+    ASSERT_TRUE(decode_import_reply(answer).has_value()) << answer;
+    const auto decoded = decode_import_reply(bom + answer);
+    ASSERT_FALSE(decoded.has_value()) << answer;
+    EXPECT_EQ(decoded.error(), bom_error) << answer;
+  }
+}
+
 // A structured value travels as the app wrote it, less the white space between its tokens:
 // members in the app's order, numbers as spelled, escapes as written.
 TEST(DecodeReplyStructured, KeepsTheValueAsWritten) {

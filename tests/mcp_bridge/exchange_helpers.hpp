@@ -1,8 +1,5 @@
 #pragma once
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <asio/co_spawn.hpp>
 #include <asio/strand.hpp>
 #include <asio/thread_pool.hpp>
@@ -58,15 +55,6 @@ inline std::size_t descriptor_count_settled_to(std::size_t baseline,
     count = open_descriptor_count();
   }
   return count;
-}
-
-// Each concurrent exchange holds two descriptors in the test process (both ends).
-inline void allow_descriptors(rlim_t wanted) {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < wanted) {
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
 }
 
 }  // namespace bridge_test

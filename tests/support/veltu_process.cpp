@@ -201,7 +201,8 @@ struct VeltuProcess::Impl {
 };
 
 VeltuProcess::VeltuProcess(const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& env)
+                           const std::map<std::string, std::string>& env,
+                           std::optional<int> descriptor_limit)
     : impl_(std::make_unique<Impl>()) {
   // The child may be gone when the test writes to it.
   ::signal(SIGPIPE, SIG_IGN);
@@ -215,6 +216,15 @@ VeltuProcess::VeltuProcess(const std::vector<std::string>& args,
   }
 
   std::vector<std::string> argv_strings = {VELTU_MCP_BINARY};
+  if (descriptor_limit) {
+    // ulimit without -S or -H sets both; exec keeps the process, so `pid` is the server's.
+    argv_strings = {"/bin/sh",
+                    "-c",
+                    R"(ulimit -n "$1" && shift && exec "$@")",
+                    "sh",
+                    std::to_string(*descriptor_limit),
+                    VELTU_MCP_BINARY};
+  }
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   argv.reserve(argv_strings.size() + 1);
@@ -241,7 +251,7 @@ VeltuProcess::VeltuProcess(const std::vector<std::string>& args,
   posix_spawn_file_actions_adddup2(&actions, out.write_end, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.write_end, STDERR_FILENO);
   const int spawned =
-      ::posix_spawn(&impl_->pid, VELTU_MCP_BINARY, &actions, nullptr, argv.data(), envp.data());
+      ::posix_spawn(&impl_->pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
 
   in.close_read();
@@ -252,7 +262,7 @@ VeltuProcess::VeltuProcess(const std::vector<std::string>& args,
   impl_->stderr_fd = err.take_read();
   if (spawned != 0) {
     impl_->pid = -1;
-    ADD_FAILURE() << "posix_spawn " << VELTU_MCP_BINARY << ": " << std::strerror(spawned);
+    ADD_FAILURE() << "posix_spawn " << argv[0] << ": " << std::strerror(spawned);
     close_fd(impl_->stdin_fd);
     close_fd(impl_->stdout_fd);
     close_fd(impl_->stderr_fd);

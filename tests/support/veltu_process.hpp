@@ -24,8 +24,11 @@ bool is_answer_to(const Json& message, const Json& id);
 // is recorded when the environment asks for it (support/transcript.hpp).
 class VeltuProcess {
  public:
+  // With `descriptor_limit`, the child's soft and hard limits on open descriptors are set to it
+  // before the server starts (by /bin/sh, which then runs the server in its place).
   explicit VeltuProcess(const std::vector<std::string>& args = {},
-                        const std::map<std::string, std::string>& env = {{"HOME", "/nonexistent"}});
+                        const std::map<std::string, std::string>& env = {{"HOME", "/nonexistent"}},
+                        std::optional<int> descriptor_limit = std::nullopt);
   ~VeltuProcess();  // kills the child if it still runs
   VeltuProcess(const VeltuProcess&) = delete;
   VeltuProcess& operator=(const VeltuProcess&) = delete;

@@ -7,9 +7,12 @@
 
 #include "bin/veltu_mcp/command_line.hpp"
 #include "json_text/utf8.hpp"
+#include "mcp_bridge/join_path.hpp"
 
 namespace veltu_mcp {
 namespace {
+
+using mcp_bridge::join_path;
 
 constexpr std::string_view support_directory = "Library/Application Support";
 constexpr std::string_view app_directory = "Veltu-Kesh";
@@ -23,18 +26,6 @@ std::string_view without_trailing_slashes(std::string_view path) {
 }
 
 }  // namespace
-
-std::string join_path(std::string_view first, std::string_view second) {
-  if (second.starts_with('/')) {
-    return std::string(second);
-  }
-  std::string joined(first);
-  if (!joined.empty() && !joined.ends_with('/')) {
-    joined.push_back('/');
-  }
-  joined.append(second);
-  return joined;
-}
 
 std::optional<std::string> lexical_parent(std::string_view path) {
   const std::string_view trimmed = without_trailing_slashes(path);

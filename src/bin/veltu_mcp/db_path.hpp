@@ -14,10 +14,6 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 // The home directory the user database records for the real user; nullopt when unknown.
 using HomeLookup = std::function<std::optional<std::string>()>;
 
-// `second` after `first` with a "/" between them, unless `first` is empty or already ends
-// with one; an absolute `second` stands alone.
-std::string join_path(std::string_view first, std::string_view second);
-
 // The path without its last component, trailing "/" ignored, computed without the file
 // system. A bare name has the empty path as parent; the empty path and "/" have none.
 std::optional<std::string> lexical_parent(std::string_view path);

@@ -2,6 +2,7 @@
 
 #include "bin/veltu_mcp/command_line.hpp"
 #include "mcp_bridge/client.hpp"
+#include "mcp_bridge/join_path.hpp"
 
 namespace veltu_mcp_check {
 namespace {
@@ -94,12 +95,12 @@ std::optional<std::string> home_directory(const veltu_mcp::EnvironmentLookup& en
 std::string absolute_for_host(const std::string& path, const std::optional<std::string>& home,
                               const std::string& working_directory) {
   if (home && (path == "~" || path.starts_with("~/"))) {
-    return veltu_mcp::join_path(*home, path.size() > 2 ? path.substr(2) : "");
+    return mcp_bridge::join_path(*home, path.size() > 2 ? path.substr(2) : "");
   }
   if (path.empty() || path.starts_with("/")) {
     return path;
   }
-  return veltu_mcp::join_path(working_directory, path);
+  return mcp_bridge::join_path(working_directory, path);
 }
 
 }  // namespace veltu_mcp_check
