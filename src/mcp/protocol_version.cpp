@@ -2,6 +2,12 @@
 
 namespace mcp {
 
+std::vector<std::string_view> supported_protocol_versions() {
+  std::vector<std::string_view> versions = {"2024-11-05", "2025-03-26", latest_protocol_version};
+  versions.insert(versions.end(), modern_protocol_versions.begin(), modern_protocol_versions.end());
+  return versions;
+}
+
 std::string negotiate_protocol_version(const Json& initialize_params) {
   if (initialize_params.is_object()) {
     auto requested = initialize_params.find("protocolVersion");

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mcp/json.hpp"
 
@@ -13,6 +14,9 @@ inline constexpr std::string_view latest_protocol_version = "2025-06-18";
 
 // The revisions without a handshake that this server serves, each request on its own.
 inline constexpr std::array<std::string_view, 1> modern_protocol_versions = {"2026-07-28"};
+
+// Every revision this server speaks, oldest first, for the program to tell its users.
+std::vector<std::string_view> supported_protocol_versions();
 
 // The version to answer an initialize request with: the client's when it sorts byte-wise
 // before the latest (a prefix first), else the latest. Older revisions are not looked up in

@@ -1,6 +1,7 @@
 #include "bin/veltu_mcp_check/setup_facts.hpp"
 
 #include "bin/veltu_mcp/command_line.hpp"
+#include "bin/veltu_mcp/library_mode.hpp"
 #include "mcp_bridge/client.hpp"
 
 namespace veltu_mcp_check {
@@ -27,9 +28,11 @@ void warn_about_path(const std::string& source, const std::string& path,
 SetupFacts inspect_setup(const std::vector<std::string>& args,
                          const veltu_mcp::EnvironmentLookup& env,
                          const veltu_mcp::HomeLookup& user_home) {
+  const auto library_mode = veltu_mcp::decide_library_mode(args, env);
   SetupFacts facts{veltu_mcp::choose_db_path(args, env, user_home),
                    std::nullopt,
-                   veltu_mcp::library_mode_requested(args),
+                   library_mode.value_or(false),
+                   library_mode ? std::nullopt : std::optional(library_mode.error()),
                    {}};
   if (auto dir = veltu_mcp::lexical_parent(facts.db.path)) {
     facts.socket_path = mcp_bridge::socket_path_in(*dir);
@@ -49,6 +52,8 @@ SetupFacts inspect_setup(const std::vector<std::string>& args,
   }
   if (facts.db.rule == DbPathRule::db_argument) {
     warn_about_path("The --db value", facts.db.path, facts.warnings);
+  } else if (facts.db.rule == DbPathRule::setting) {
+    warn_about_path("VELTU_DB_SETTING", facts.db.path, facts.warnings);
   } else if (facts.db.rule == DbPathRule::environment) {
     warn_about_path("VELTU_DB_PATH", facts.db.path, facts.warnings);
   } else if (facts.db.rule == DbPathRule::working_directory) {
@@ -70,6 +75,8 @@ std::string describe_rule(DbPathRule rule, const veltu_mcp::EnvironmentLookup& e
   switch (rule) {
     case DbPathRule::db_argument:
       return "the --db argument";
+    case DbPathRule::setting:
+      return "the VELTU_DB_SETTING environment variable (a host's settings)";
     case DbPathRule::environment:
       return "the VELTU_DB_PATH environment variable";
     case DbPathRule::home_variable:
