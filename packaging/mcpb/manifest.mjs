@@ -29,15 +29,16 @@ function userConfig(full, readOnly) {
   };
 }
 
-// The manifest format wants a text for each prompt; the app writes the real one when asked.
+// The manifest format wants a text for each prompt; the app writes the real one when asked, so
+// this one only names the request: "Summarize meeting (meeting_id: ${arguments.meeting_id})".
 function promptEntry(prompt) {
   const names = (prompt.arguments ?? []).map((argument) => argument.name);
-  return {
-    name: prompt.name,
-    description: prompt.description,
-    arguments: names,
-    text: [prompt.description, ...names.map((name) => `${name}: \${arguments.${name}}`)].join('\n'),
-  };
+  const words = prompt.name.replaceAll('-', ' ');
+  const entry = { name: prompt.name };
+  if (prompt.description) entry.description = prompt.description;
+  entry.arguments = names;
+  entry.text = `${words[0].toUpperCase()}${words.slice(1)} (${names.map((name) => `${name}: \${arguments.${name}}`).join(', ')})`;
+  return entry;
 }
 
 export function bundleManifest({ version, platform, full, readOnly, registryEntry }) {

@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"CapitalTrueIsRefused", switched, "True", std::nullopt},
                     ModeCase{"SpaceIsRefused", plain, " 1", std::nullopt},
                     ModeCase{"UnreplacedPlaceholderIsRefused", plain, "${user_config.read_only}",
-                             std::nullopt}));
+                             std::nullopt}),
+    test_support::case_name);
 
 struct IgnoredCase : test_support::NamedCase {
   std::vector<std::string> args;  // the program name first
@@ -106,9 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The path after --db is used even when it looks like a near miss.
         IgnoredCase{"DbValueIsUsed", {"veltu-mcp", "--db", "--readonly"}, {}},
         IgnoredCase{"ProgramNameIsTheDb", {"--db", "p/q.sqlite"}, {}},
-        IgnoredCase{"NotUtf8IsQuotedSafely",
-                    {"veltu-mcp", "\xff"},
-                    {"ignored argument \"\xEF\xBF\xBD\""}}));
+        IgnoredCase{
+            "NotUtf8IsQuotedSafely", {"veltu-mcp", "\xff"}, {"ignored argument \"\xEF\xBF\xBD\""}}),
+    test_support::case_name);
 
 TEST(ProgramInfo, TheFirstOfVersionAndHelpAnswers) {
   EXPECT_EQ(veltu_mcp::program_info_request({"veltu-mcp"}), std::nullopt);
