@@ -3,7 +3,6 @@
 // started from that command and environment, and a real SDK client session against the sample
 // app. VELTU_MCPB_DIR holds the bundle that `make mcpb` (or its ctest twin) built.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -13,26 +12,11 @@ import { getMcpConfigForManifest, unpackExtension } from '@anthropic-ai/mcpb';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
+import { startSampleApp, stopSampleApp } from './sample_app_process.mjs';
+
 const bundleDir = process.env.VELTU_MCPB_DIR;
 const sampleApp = process.env.VELTU_SAMPLE_APP_BINARY;
 const appFolder = path.join('Library', 'Application Support', 'Veltu-Kesh');
-
-function startSampleApp(folder) {
-  const app = spawn(sampleApp, [folder, '--quiet'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    app.once('error', reject);
-    app.once('exit', (code) => reject(new Error(`the sample app ended early (status ${code})`)));
-    app.stdout.once('data', () => resolve(app));
-  });
-}
-
-function stopSampleApp(app) {
-  return new Promise((resolve) => {
-    app.removeAllListeners('exit');
-    app.once('exit', resolve);
-    app.kill('SIGTERM');
-  });
-}
 
 describe('the bundle, installed and started as a host does', () => {
   const scratch = mkdtempSync(path.join(tmpdir(), 'veltu-mcpb-'));
@@ -49,8 +33,8 @@ describe('the bundle, installed and started as a host does', () => {
     await unpackExtension({ mcpbPath: path.join(bundleDir, bundles[0]), outputDir: installed, silent: true });
     manifest = JSON.parse(readFileSync(path.join(installed, 'manifest.json'), 'utf8'));
     // One app in the default place under HOME, another one where only the setting leads.
-    apps.push(await startSampleApp(path.join(home, appFolder)));
-    apps.push(await startSampleApp(elsewhere));
+    apps.push(await startSampleApp(sampleApp, path.join(home, appFolder)));
+    apps.push(await startSampleApp(sampleApp, elsewhere));
   });
 
   after(async () => {

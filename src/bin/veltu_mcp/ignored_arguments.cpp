@@ -34,7 +34,7 @@ std::optional<std::string_view> likely_switch(std::string_view argument) {
 }
 
 std::string warning_for(const std::string& argument) {
-  const std::string ignored = "ignored argument " + json_text::json_quoted(argument);
+  std::string ignored = "ignored argument " + json_text::json_quoted(argument);
   const std::optional<std::string_view> meant = likely_switch(argument);
   if (!meant) {
     return ignored;
