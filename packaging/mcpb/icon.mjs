@@ -57,7 +57,7 @@ function colourAt(x, y) {
 }
 
 // A square RGBA PNG of `size` pixels, each the average of 4 x 4 samples for smooth edges.
-export function iconPng(size = 256) {
+export function iconPng(size = 512) {
   const samples = 4;
   const rows = [];
   for (let py = 0; py < size; py++) {
