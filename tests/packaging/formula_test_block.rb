@@ -1,26 +1,50 @@
 # Runs the `test do` block of a Homebrew formula against an installed tree, the way
 # `brew test` would, with the few Homebrew helpers such blocks use:
 #   ruby formula_test_block.rb FORMULA PREFIX
+# Written for Ruby 2.6 too, the one macOS ships.
 require "json"
 require "open3"
 require "pathname"
 
 # Homebrew's formula class as far as a formula file and its test block need it.
 class Formula
-  class << self
-    attr_reader :test_block, :source_url
+  @formulae = []
 
-    def url(address, **) = @source_url = address
-    def test(&block) = @test_block = block
+  class << self
+    attr_reader :test_block, :source_url, :formulae
+
+    def inherited(formula)
+      super
+      Formula.formulae << formula
+    end
+
+    def url(address, **)
+      @source_url = address
+    end
+
+    def test(&block)
+      @test_block = block
+    end
 
     # desc, homepage, sha256, depends_on and the rest only describe the package.
-    def method_missing(*) = nil
-    def respond_to_missing?(*) = true
+    def method_missing(*); end
+
+    def respond_to_missing?(*)
+      true
+    end
   end
 
-  def initialize(prefix) = @prefix = Pathname(prefix)
-  def bin = @prefix / "bin"
-  def version = self.class.source_url[/v(\d+(?:\.\d+)+)\.tar\.gz\z/, 1]
+  def initialize(prefix)
+    @prefix = Pathname(prefix)
+  end
+
+  def bin
+    @prefix / "bin"
+  end
+
+  def version
+    self.class.source_url[/v(\d+(?:\.\d+)+)\.tar\.gz\z/, 1]
+  end
 
   def shell_output(command, expected_status = 0)
     output, status = Open3.capture2(command)
@@ -57,6 +81,6 @@ end
 formula_file, prefix = ARGV
 abort "usage: ruby #{$PROGRAM_NAME} FORMULA PREFIX" unless formula_file && prefix
 load formula_file
-formula = Formula.subclasses.first
+formula = Formula.formulae.first
 formula.new(prefix).instance_eval(&formula.test_block)
 puts "#{formula.name}: the formula's test passed against #{prefix}"
