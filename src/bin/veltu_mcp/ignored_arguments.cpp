@@ -34,7 +34,7 @@ std::optional<std::string_view> likely_switch(std::string_view argument) {
 }
 
 std::string warning_for(const std::string& argument) {
-  std::string ignored = "ignored argument " + json_text::json_quoted(argument);
+  std::string ignored = json_text::json_quoted(argument);
   const std::optional<std::string_view> meant = likely_switch(argument);
   if (!meant) {
     return ignored;
@@ -58,9 +58,8 @@ std::vector<std::string> ignored_argument_warnings(const std::vector<std::string
       continue;
     }
     if (*arg == "--db") {
-      warnings.push_back(arg == first_db
-                             ? "ignored argument \"--db\": no path follows it"
-                             : "ignored argument \"--db\": only the first \"--db\" counts");
+      warnings.push_back(arg == first_db ? "\"--db\": no path follows it"
+                                         : "\"--db\": only the first \"--db\" counts");
     } else if (std::find(switches.begin(), switches.end(), *arg) == switches.end()) {
       warnings.push_back(warning_for(*arg));
     }

@@ -44,7 +44,7 @@ int run_server(asio::io_context& loop, int channel, const std::vector<std::strin
   const std::optional<std::string> no_color = env("NO_COLOR");
   install_stderr_log(colour_wanted(no_color ? no_color->c_str() : nullptr));
   for (const std::string& warning : ignored_argument_warnings(args)) {
-    spdlog::warn("{}", warning);
+    spdlog::warn("ignored argument {}", warning);
   }
   const tl::expected<bool, std::string> library_mode = decide_library_mode(args, env);
   if (!library_mode) {

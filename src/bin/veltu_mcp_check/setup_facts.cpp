@@ -1,6 +1,6 @@
 #include "bin/veltu_mcp_check/setup_facts.hpp"
 
-#include "bin/veltu_mcp/command_line.hpp"
+#include "bin/veltu_mcp/ignored_arguments.hpp"
 #include "bin/veltu_mcp/library_mode.hpp"
 #include "mcp_bridge/client.hpp"
 
@@ -38,17 +38,8 @@ SetupFacts inspect_setup(const std::vector<std::string>& args,
     facts.socket_path = mcp_bridge::socket_path_in(*dir);
   }
 
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i].starts_with("--db=")) {
-      facts.warnings.push_back("The argument \"" + args[i] +
-                               "\" is ignored: only the two-argument form works. Give \"--db\" "
-                               "and the path as two separate arguments.");
-    }
-  }
-  if (!args.empty() && args.back() == "--db" && !veltu_mcp::db_argument(args)) {
-    facts.warnings.push_back(
-        "\"--db\" is the last argument and has no path after it, so it is "
-        "ignored.");
+  for (const std::string& ignored : veltu_mcp::ignored_argument_warnings(args)) {
+    facts.warnings.push_back("The server ignores " + ignored);
   }
   if (facts.db.rule == DbPathRule::db_argument) {
     warn_about_path("The --db value", facts.db.path, facts.warnings);
