@@ -1,6 +1,6 @@
 # The front door: `make test` and `make demo` work on a fresh Debian 12 machine.
-.PHONY: all build test goldens asan tsan test-libcxx check-asio-latest check-release bench fuzz demo format \
-        deps test-deps install package tidy clean
+.PHONY: all build test goldens asan tsan test-libcxx check-asio-latest check-release bench fuzz demo \
+        format deps test-deps install package mcpb tidy clean
 
 INTEROP_DIR := tests/interop
 INTEROP_STAMP := $(INTEROP_DIR)/node_modules/.package-lock.json
@@ -100,6 +100,15 @@ package:
 	cmake --preset package
 	cmake --build --preset package
 	cpack --preset package
+
+# The one-click bundle for this machine's OS and CPU, made with the pinned bundle CLI:
+# build/mcpb/veltu-mcp-<version>-<os>-<arch>.mcpb.
+mcpb:
+	scripts/install-deps --demo
+	$(MAKE) $(INTEROP_STAMP)
+	cmake --preset package
+	cmake --build --preset package --target veltu-mcp
+	node packaging/mcpb/build-bundle.mjs build/package/src/bin/veltu_mcp/veltu-mcp build/mcpb
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

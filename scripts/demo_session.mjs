@@ -1,12 +1,13 @@
 // The scripted session of `make demo`: the official MCP TypeScript SDK client (the copy pinned
 // for the interop test) drives veltu-mcp, which asks the sample app standing in for Veltu.
 //   node scripts/demo_session.mjs SERVER SAMPLE_APP
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { startSampleApp, stopSampleApp } from '../tests/interop/sample_app_process.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const sdk = createRequire(path.join(here, '../tests/interop/package.json'));
@@ -26,24 +27,6 @@ const firstSentence = (text) => {
   return sentence.length > 72 ? `${sentence.slice(0, 71)}…` : sentence;
 };
 const textOf = (result) => result.content.filter((c) => c.type === 'text').map((c) => c.text).join('');
-
-function startSampleApp() {
-  const app = spawn(sampleApp, [dir, '--quiet'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    app.once('error', reject);
-    app.once('exit', (code) => reject(new Error(`the sample app ended early (status ${code})`)));
-    app.stdout.setEncoding('utf8');
-    app.stdout.once('data', () => resolve(app));
-  });
-}
-
-function stopSampleApp(app) {
-  return new Promise((resolve) => {
-    app.removeAllListeners('exit');
-    app.once('exit', resolve);
-    app.kill('SIGTERM');
-  });
-}
 
 async function connect(extraArgs) {
   const transport = new StdioClientTransport({
@@ -153,7 +136,7 @@ process.on('exit', () => {
 try {
   say('veltu-mcp demo: a real MCP client (the official TypeScript SDK) starts veltu-mcp, which');
   say(`asks the sample app standing in for Veltu on ${path.join(dir, 'mcp-bridge.sock')}.`);
-  app = await startSampleApp();
+  app = await startSampleApp(sampleApp, dir);
   const client = await connect([]);
   await readWriteSession(client);
   await readOnlySession();

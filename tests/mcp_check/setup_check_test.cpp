@@ -94,6 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 DbPathRule::environment,
                                 "/e/mcp-bridge.sock",
                                 {}},
+                      SetupCase{
+                          "host_setting",
+                          {},
+                          {{"VELTU_DB_SETTING", "/s/v.sqlite"}, {"VELTU_DB_PATH", "/e/v.sqlite"}},
+                          std::nullopt,
+                          "/s/v.sqlite",
+                          DbPathRule::setting,
+                          "/s/mcp-bridge.sock",
+                          {}},
+                      SetupCase{"relative_host_setting",
+                                {},
+                                {{"VELTU_DB_SETTING", "v.sqlite"}},
+                                std::nullopt,
+                                "v.sqlite",
+                                DbPathRule::setting,
+                                "mcp-bridge.sock",
+                                {"VELTU_DB_SETTING \"v.sqlite\" is relative"}},
                       SetupCase{"equals_form_ignored",
                                 {"--db=/d/v.sqlite"},
                                 {{"HOME", "/h"}},
@@ -101,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "/h/Library/Application Support/Veltu-Kesh/veltu.sqlite",
                                 DbPathRule::home_variable,
                                 "/h/Library/Application Support/Veltu-Kesh/mcp-bridge.sock",
-                                {"The argument \"--db=/d/v.sqlite\" is ignored"}},
+                                {"The server ignores \"--db=/d/v.sqlite\": did you mean \"--db\""}},
                       SetupCase{"tilde",
                                 {"--db", "~/v/veltu.sqlite"},
                                 {},
@@ -133,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "/h/Library/Application Support/Veltu-Kesh/veltu.sqlite",
                                 DbPathRule::home_variable,
                                 "/h/Library/Application Support/Veltu-Kesh/mcp-bridge.sock",
-                                {"\"--db\" is the last argument"}},
+                                {"The server ignores \"--db\": no path follows it"}},
                       SetupCase{"no_folder",
                                 {"--db", "/"},
                                 {},
@@ -143,6 +160,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::nullopt,
                                 {"The database path \"/\" has no folder"}}),
     test_support::case_name);
+
+// The check decides the mode as the server does, and names a value that would stop it.
+TEST(SetupFacts, KnowTheReadOnlyTwin) {
+  struct Case {
+    const char* value;
+    bool library_mode;
+    bool stops;
+  };
+  for (const Case& c :
+       {Case{"1", true, false}, Case{"false", false, false}, Case{"on", false, true}}) {
+    const auto facts = inspect_setup(
+        {"veltu-mcp-check"},
+        [&c](const char* name) {
+          return std::string(name) == "VELTU_READ_ONLY" ? std::optional<std::string>(c.value)
+                                                        : std::nullopt;
+        },
+        [] { return std::optional<std::string>("/h"); });
+    EXPECT_EQ(facts.library_mode, c.library_mode) << c.value;
+    EXPECT_EQ(facts.startup_failure.has_value(), c.stops) << c.value;
+  }
+}
 
 TEST(SetupFacts, ReadOnlyCountsWhereverItStands) {
   EXPECT_TRUE(inspect_setup(

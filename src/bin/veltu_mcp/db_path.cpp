@@ -45,6 +45,11 @@ DbPathChoice choose_db_path(const std::vector<std::string>& args, const Environm
   if (auto argument = db_argument(args)) {
     return {*argument, DbPathRule::db_argument};
   }
+  // A host fills a settings field in as text, a blank one as "": that means no choice made.
+  if (auto setting = env("VELTU_DB_SETTING");
+      setting && !setting->empty() && json_text::is_valid_utf8(*setting)) {
+    return {*setting, DbPathRule::setting};
+  }
   if (auto configured = env("VELTU_DB_PATH"); configured && json_text::is_valid_utf8(*configured)) {
     return {*configured, DbPathRule::environment};
   }

@@ -21,6 +21,7 @@ std::optional<std::string> lexical_parent(std::string_view path);
 // Which rule gave the database path; the setup check tells the user.
 enum class DbPathRule {
   db_argument,        // the argument after --db
+  setting,            // VELTU_DB_SETTING, the field of a host's settings form
   environment,        // VELTU_DB_PATH
   home_variable,      // the default under HOME
   user_database,      // the default under the home directory the user database records
@@ -32,9 +33,9 @@ struct DbPathChoice {
   DbPathRule rule;
 };
 
-// The first rule that gives a path: the argument after --db, then VELTU_DB_PATH when it is
-// UTF-8, then the default under the home directory (HOME when not empty, else the user
-// database), then ./veltu.sqlite.
+// The first rule that gives a path: the argument after --db, then VELTU_DB_SETTING when it is
+// not empty, then VELTU_DB_PATH when it is UTF-8, then the default under the home directory (HOME
+// when not empty, else the user database), then ./veltu.sqlite.
 DbPathChoice choose_db_path(const std::vector<std::string>& args, const EnvironmentLookup& env,
                             const HomeLookup& user_home);
 

@@ -6,12 +6,18 @@
 #include "bin/veltu_mcp/command_line.hpp"
 #include "bin/veltu_mcp/db_path.hpp"
 #include "bin/veltu_mcp/descriptor_limit.hpp"
+#include "bin/veltu_mcp/program_info.hpp"
 #include "bin/veltu_mcp/run_server.hpp"
 #include "bin/veltu_mcp/standard_streams.hpp"
 
 int main(int argc, char** argv) {
   using namespace veltu_mcp;
   reopen_closed_standard_streams();
+  // --version and --help answer a person at a terminal: no log, no session.
+  if (const auto info = program_info_request(command_line(argc, argv))) {
+    std::fwrite(info->data(), 1, info->size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   const int channel = take_private_stdout();
   ignore_broken_pipe();
   raise_descriptor_limit();

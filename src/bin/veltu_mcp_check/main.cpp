@@ -41,6 +41,8 @@ ServerLaunch launch_for(const SetupFacts& facts, const std::string& server,
   const std::string db = absolute_for_host(facts.db.path, home, working_directory());
   if (facts.db.rule == veltu_mcp::DbPathRule::db_argument) {
     launch.args = {"--db", db};
+  } else if (facts.db.rule == veltu_mcp::DbPathRule::setting) {
+    launch.env["VELTU_DB_SETTING"] = db;
   } else if (facts.db.rule == veltu_mcp::DbPathRule::environment) {
     launch.env["VELTU_DB_PATH"] = db;
   }
@@ -81,7 +83,9 @@ int main(int argc, char** argv) {
             << (fs::exists(server) ? "" : "  (not found: install veltu-mcp beside this program)")
             << "\n";
   std::cout << "Mode:           "
-            << (facts.library_mode ? "read-only library mode (--read-only)" : "read and write")
+            << (facts.startup_failure ? "none: the server would stop at once"
+                : facts.library_mode  ? "read-only library mode (--read-only or VELTU_READ_ONLY)"
+                                      : "read and write")
             << "\n";
   std::cout << "Database path:  " << facts.db.path << "\n";
   std::cout << "  chosen by:    " << describe_rule(facts.db.rule, env, user_home) << "\n";
@@ -98,6 +102,10 @@ int main(int argc, char** argv) {
     std::cout << "Socket:         none (the database path has no folder)\n";
   }
 
+  if (facts.startup_failure) {
+    std::cout << "\nThe server would stop at once with: Error: " << *facts.startup_failure << "\n";
+    return 1;
+  }
   if (!facts.warnings.empty()) {
     std::cout << "\nWarnings:\n";
     for (const std::string& warning : facts.warnings) {

@@ -1,6 +1,7 @@
 #include "bin/veltu_mcp_check/setup_facts.hpp"
 
-#include "bin/veltu_mcp/command_line.hpp"
+#include "bin/veltu_mcp/ignored_arguments.hpp"
+#include "bin/veltu_mcp/library_mode.hpp"
 #include "mcp_bridge/client.hpp"
 #include "mcp_bridge/join_path.hpp"
 
@@ -28,28 +29,23 @@ void warn_about_path(const std::string& source, const std::string& path,
 SetupFacts inspect_setup(const std::vector<std::string>& args,
                          const veltu_mcp::EnvironmentLookup& env,
                          const veltu_mcp::HomeLookup& user_home) {
+  const auto library_mode = veltu_mcp::decide_library_mode(args, env);
   SetupFacts facts{veltu_mcp::choose_db_path(args, env, user_home),
                    std::nullopt,
-                   veltu_mcp::library_mode_requested(args),
+                   library_mode.value_or(false),
+                   library_mode ? std::nullopt : std::optional(library_mode.error()),
                    {}};
   if (auto dir = veltu_mcp::lexical_parent(facts.db.path)) {
     facts.socket_path = mcp_bridge::socket_path_in(*dir);
   }
 
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i].starts_with("--db=")) {
-      facts.warnings.push_back("The argument \"" + args[i] +
-                               "\" is ignored: only the two-argument form works. Give \"--db\" "
-                               "and the path as two separate arguments.");
-    }
-  }
-  if (!args.empty() && args.back() == "--db" && !veltu_mcp::db_argument(args)) {
-    facts.warnings.push_back(
-        "\"--db\" is the last argument and has no path after it, so it is "
-        "ignored.");
+  for (const std::string& ignored : veltu_mcp::ignored_argument_warnings(args)) {
+    facts.warnings.push_back("The server ignores " + ignored);
   }
   if (facts.db.rule == DbPathRule::db_argument) {
     warn_about_path("The --db value", facts.db.path, facts.warnings);
+  } else if (facts.db.rule == DbPathRule::setting) {
+    warn_about_path("VELTU_DB_SETTING", facts.db.path, facts.warnings);
   } else if (facts.db.rule == DbPathRule::environment) {
     warn_about_path("VELTU_DB_PATH", facts.db.path, facts.warnings);
   } else if (facts.db.rule == DbPathRule::working_directory) {
@@ -71,6 +67,8 @@ std::string describe_rule(DbPathRule rule, const veltu_mcp::EnvironmentLookup& e
   switch (rule) {
     case DbPathRule::db_argument:
       return "the --db argument";
+    case DbPathRule::setting:
+      return "the VELTU_DB_SETTING environment variable (a host's settings)";
     case DbPathRule::environment:
       return "the VELTU_DB_PATH environment variable";
     case DbPathRule::home_variable:

@@ -13,6 +13,7 @@ struct SetupFacts {
   veltu_mcp::DbPathChoice db;
   std::optional<std::string> socket_path;  // nullopt: the path has no folder, so no bridge
   bool library_mode = false;
+  std::optional<std::string> startup_failure;  // why the server would stop at once
   std::vector<std::string> warnings;
 };
 
