@@ -22,7 +22,8 @@ constexpr int calls = 3000;
 // last calls start; three rounds of it stay well within the 10-second call limit.
 constexpr auto app_delay = std::chrono::seconds(2);
 
-TEST(DescriptorLimit, EveryCallInFlightGetsTheAppsAnswer) {
+// Close to the real 10-second call limit: in the suite that starts first and runs beside the rest.
+TEST(RealTimeLimit, EveryCallInFlightUnderADescriptorLimitGetsTheAppsAnswer) {
   // The stand-in holds the app's end of each connection the server can open at once.
   if (!test_support::allow_descriptors(2 * descriptor_limit + 256)) {
     GTEST_SKIP() << "this process may not open enough descriptors for the stand-in app";
