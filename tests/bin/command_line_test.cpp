@@ -113,6 +113,10 @@ TEST(ProgramInfo, TheFirstOfVersionAndHelpAnswers) {
   EXPECT_EQ(veltu_mcp::program_info_request({"veltu-mcp", "--help", "--version"}),
             veltu_mcp::help_text());
   EXPECT_EQ(veltu_mcp::program_info_request({"veltu-mcp", "--Version", "-h"}), std::nullopt);
+  // The path after --db is the database path, whatever it looks like.
+  EXPECT_EQ(veltu_mcp::program_info_request({"veltu-mcp", "--db", "--version"}), std::nullopt);
+  EXPECT_EQ(veltu_mcp::program_info_request({"veltu-mcp", "--db", "--help", "--version"}),
+            veltu_mcp::version_text());
 }
 
 // The program itself: a start-up line means a session was served.

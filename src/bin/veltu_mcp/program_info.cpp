@@ -1,6 +1,7 @@
 #include "bin/veltu_mcp/program_info.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "mcp/revision.hpp"
 #include "veltu_mcp_version.hpp"
@@ -8,13 +9,15 @@
 namespace veltu_mcp {
 
 std::optional<std::string> program_info_request(const std::vector<std::string>& args) {
-  const auto asked = std::find_if(args.begin(), args.end(), [](const std::string& arg) {
-    return arg == "--version" || arg == "--help";
-  });
-  if (asked == args.end()) {
-    return std::nullopt;
+  // The path after the first --db is a path, whatever it looks like.
+  const auto db = std::find(args.begin(), args.end(), "--db");
+  const auto db_value = db == args.end() ? args.end() : std::next(db);
+  for (auto arg = args.begin(); arg != args.end(); ++arg) {
+    if (arg != db_value && (*arg == "--version" || *arg == "--help")) {
+      return *arg == "--version" ? version_text() : help_text();
+    }
   }
-  return *asked == "--version" ? version_text() : help_text();
+  return std::nullopt;
 }
 
 std::string version_text() {
