@@ -21,6 +21,10 @@ class LineText {
     writer_.raw(text);
     return *this;
   }
+  LineText& string(std::string_view text) {
+    writer_.string(text);
+    return *this;
+  }
   // The members sort as "error" < "id" < "jsonrpc" < "result", as in a dumped object.
   LineText& id_and_version(const Json& id) {
     return text("\"id\":").json(id).text(",\"jsonrpc\":\"2.0\"");
@@ -49,10 +53,23 @@ std::string to_line(const Json& message) {
 std::string success_line(const Json& id, const ResultBody& result) {
   std::string line;
   if (result.last_member) {
-    line.reserve(result.last_member->second.text().size() + 128);
+    line.reserve((result.text_copy() ? 2 : 1) * result.last_member->second.text().size() + 128);
   }
   LineText out(line);
-  out.text("{").id_and_version(id).text(",\"result\":").json(result.tree());
+  out.text("{").id_and_version(id).text(",\"result\":");
+  if (result.text_copy()) {
+    // The tree is {"content":[],"isError":false}: its one item, the value's text, goes in place.
+    const auto& [name, value] = *result.last_member;
+    out.text("{\"content\":[{\"text\":")
+        .string(value.text())
+        .text(",\"type\":\"text\"}],\"isError\":false,\"")
+        .text(name)
+        .text("\":")
+        .text(value.text())
+        .text("}}\n");
+    return line;
+  }
+  out.json(result.tree());
   if (result.last_member) {
     const auto& [name, value] = *result.last_member;
     line.pop_back();  // the tree's closing brace

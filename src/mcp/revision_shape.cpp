@@ -19,10 +19,8 @@ ResultBody tool_result_body(const Revision& revision, ToolResult result) {
   json_text::CompactJson& value = *result.structured_content;
   const bool structured = value.is_object() || revision.structured_non_objects;
   const bool text_copy = revision.structured_text_copy || !structured;
-  if (structured && !text_copy && result.content.empty() && !result.is_error) {
-    // The commonest answer of all: a value alone. Its members beside the value never change.
-    static const Json value_alone = {{"content", Json::array()}, {"isError", false}};
-    return ResultBody(&value_alone, std::string(structured_member), std::move(value));
+  if (structured && result.content.empty() && !result.is_error) {
+    return ResultBody::value_alone(std::string(structured_member), std::move(value), text_copy);
   }
   Json body(Json::value_t::object);
   auto& members = body.get_ref<Json::object_t&>();

@@ -20,12 +20,21 @@ TEST(AnswerLines, ThePassedOnMemberIsWrittenLastWhateverItsName) {
        R"({"id":1,"jsonrpc":"2.0","result":{"isError":false}})"},
       {"empty tree", mcp::ResultBody(Json::object(), "structuredContent", value),
        R"({"id":1,"jsonrpc":"2.0","result":{"structuredContent":{"a":true,"b":1}}})"},
+      {"value alone", mcp::ResultBody::value_alone("structuredContent", value, false),
+       R"({"id":1,"jsonrpc":"2.0","result":{"content":[],"isError":false,"structuredContent":{"a":true,"b":1}}})"},
+      // The value's text as the one content item, escaped as a JSON string.
+      {"value alone with its text", mcp::ResultBody::value_alone("structuredContent", value, true),
+       R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"{\"a\":true,\"b\":1}","type":"text"}],"isError":false,"structuredContent":{"a":true,"b":1}}})"},
       // A tree member whose name sorts after the passed-on one still comes first.
       {"member sorting after", mcp::ResultBody(Json{{"ttlMs", 0}}, "structuredContent", value),
        R"({"id":1,"jsonrpc":"2.0","result":{"ttlMs":0,"structuredContent":{"a":true,"b":1}}})"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(mcp::success_line(1, c.body), c.line + "\n") << c.name;
+    // Changed (as an envelope changes it), it still writes the same result.
+    mcp::ResultBody changed = c.body;
+    changed.tree_to_change();
+    EXPECT_EQ(mcp::success_line(1, changed), c.line + "\n") << c.name;
     // Read back, it is the whole result.
     EXPECT_EQ(Json::parse(mcp::success_line(1, c.body))["result"], c.body.to_tree()) << c.name;
   }
