@@ -254,7 +254,7 @@ TEST(CatalogueHandlers, SendEveryToolUnderTheNameItIsListedWith) {
     EXPECT_EQ(Json::parse(requests.back()).at("name"), name);
     sent.push_back(name);
   }
-  EXPECT_EQ(sent.size(), 15u);
+  EXPECT_EQ(sent.size(), test_support::catalogue_tool_count() - 1);
 }
 
 TEST(CatalogueHandlers, OpenMeetingIgnoresItsArguments) {
