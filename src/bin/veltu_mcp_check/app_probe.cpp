@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "mcp_bridge/client.hpp"
+#include "mcp_server/mode.hpp"
 #include "veltu_mcp_version.hpp"
 
 namespace veltu_mcp_check {
@@ -71,13 +72,11 @@ std::string describe_failure(const mcp_bridge::BridgeError& error,
   return "no: " + (error.message.empty() ? error.system.message() : error.message) + ".";
 }
 
-// The server's own request: a read tool request in library mode.
+// The server's own request, of the kind its mode asks with.
 mcp_bridge::BridgeRequestKind open_meeting_request(bool library_mode) {
-  const auto args = nlohmann::json::object();
-  if (library_mode) {
-    return mcp_bridge::ReadTool{"get-open-meeting", args};
-  }
-  return mcp_bridge::McpTool{"get-open-meeting", args};
+  const mcp_server::Mode mode =
+      library_mode ? mcp_server::Mode::library() : mcp_server::Mode::read_write();
+  return mode.tool_request("get-open-meeting", nlohmann::json::object());
 }
 
 }  // namespace
