@@ -14,6 +14,21 @@
 namespace e2e {
 namespace {
 
+// The sanitizers' runtime needs descriptors of its own: its check of an object's dynamic type
+// opens a pipe to learn whether memory is readable, so in a process out of descriptors it reports
+// a fault that is not there and stops the server.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 using test_support::Behaviour;
 
 constexpr int descriptor_limit = 1024;
@@ -24,6 +39,9 @@ constexpr auto app_delay = std::chrono::seconds(2);
 
 // Close to the real 10-second call limit: in the suite that starts first and runs beside the rest.
 TEST(RealTimeLimit, EveryCallInFlightUnderADescriptorLimitGetsTheAppsAnswer) {
+  if (sanitized) {
+    GTEST_SKIP() << "the sanitizers' runtime cannot work in a process out of descriptors";
+  }
   // The stand-in holds the app's end of each connection the server can open at once.
   if (!test_support::allow_descriptors(2 * descriptor_limit + 256)) {
     GTEST_SKIP() << "this process may not open enough descriptors for the stand-in app";
@@ -51,7 +69,7 @@ TEST(RealTimeLimit, EveryCallInFlightUnderADescriptorLimitGetsTheAppsAnswer) {
     }
     ++answers[answer_of(*message).dump()];
   }
-  EXPECT_EQ(answered, calls);
+  EXPECT_EQ(answered, calls) << veltu.stderr_text().substr(0, 2000);
   EXPECT_EQ(answers, (std::map<std::string, int>{{text_result("answered", false).dump(), calls}}));
   EXPECT_EQ(app.requests().size(), static_cast<std::size_t>(calls));
   EXPECT_EQ(veltu.wait_exit(), 0);
