@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (const auto* invalid = std::get_if<mcp::Invalid>(&*message)) {
-    // The answer to any line can be written.
-    fuzz_check(!mcp::to_line(invalid->answer).empty(), "an invalid line has an answer");
+    // The answer to any line can be written, whatever becomes of an id that cannot be read.
+    fuzz_check(!invalid->line(mcp::UnreadableId::null).empty() &&
+                   !invalid->line(mcp::UnreadableId::omitted).empty(),
+               "an invalid line has an answer");
     return 0;
   }
   const auto broken = mcp::classify_line(std::string(line) + std::string("\0x", 2));
